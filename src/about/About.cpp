@@ -1,0 +1,8 @@
+#include "About.h"
+
+TfrmAbout* frmAbout = nullptr;
+
+TfrmAbout::TfrmAbout(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("frmAbout"));
+    SetCaption(QStringLiteral("About"));
+}

@@ -1,0 +1,892 @@
+#include "Main.h"
+
+#include "About.h"
+#include "Audit.h"
+#include "FindReaders.h"
+#include "LookTags.h"
+#include "NetConfig.h"
+#include "RUtils.h"
+#include "RadioSetup.h"
+#include "RadioTest.h"
+#include "SetRelays.h"
+#include "Settings.h"
+#include "Sensors.h"
+#include "SincClock.h"
+#include "Sleep.h"
+#include "StrngUtils.h"
+#include "TxtConst.h"
+#include "WebPassword.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+TReaderParams ReaderParams{};
+TReaderVersion ReaderVersion{};
+std::array<ChannelParams, 2> ChannelParam{};
+std::array<TAccessConfig, 2> AccessConfig{};
+
+namespace {
+
+// Closing waits for the library to report itself stopped, but never longer
+// than this: a library that never stops must not hang the program.
+constexpr int kStopPollMs = 100;
+constexpr int kStopPollLimit = 50;
+
+constexpr int kMemTimeMin = 1, kMemTimeMax = 511, kMemTimeDefault = 3;
+constexpr int kDumpingMin = 0, kDumpingMax = 31;
+constexpr int kWaitTagMin = 1, kWaitTagMax = 127, kWaitTagDefault = 5;
+constexpr int kTimeMin = 1, kTimeMax = 511;
+
+const char* const kPageSuffix[] = {"Mon", "One", "Fly", "NoGt", "Std"};
+
+QString Name(const char* stem, int page, int ch) {
+    return QString::fromLatin1(stem) + QString::fromLatin1(kPageSuffix[page]) +
+           QString::number(ch + 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    SetCaption(QStringLiteral("KLX45R reader setup utility"));
+    SetFixedClientSize(887, 556);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+
+    CreateActions();
+    CreateMenu();
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(CreateReaderPanel());
+    body->addWidget(CreateModePanel(), 1);
+
+    sbrStatus = new TStatusBar(this);
+    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
+    for (int i = 0; i < 3; ++i)
+        sbrStatus->AddPanel(200);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->setMenuBar(mnuMain->Bar());
+    window->addLayout(body, 1);
+    window->addWidget(sbrStatus);
+
+    OpenDialog = new TOpenDialog(TOpenDialog::Open, this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SaveDialog = new TOpenDialog(TOpenDialog::Save, this);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    for (TOpenDialog* d : {OpenDialog, SaveDialog}) {
+        d->SetFilter(QStringLiteral("Options file|*.set"));
+        d->SetDefaultExt(QStringLiteral("set"));
+    }
+
+    OnShow = [this] { FormShow(); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    OnClose = [this] { FormClose(); };
+    platform::Guard([this] { FormCreate(); });
+}
+
+TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, const QString& hint,
+                                void (TfrmMain::*handler)()) {
+    auto* action = new TAction(caption, hint, alActions);
+    action->setObjectName(name);
+    action->OnExecute = [this, handler] { (this->*handler)(); };
+    addAction(action); // keeps its shortcut alive while the window is active
+    return action;
+}
+
+void TfrmMain::CreateActions() {
+    alActions = new TActionList(this);
+    alActions->setObjectName(QStringLiteral("alActions"));
+    using M = TfrmMain;
+    actProgramOptions =
+        CreateAction(QStringLiteral("actProgramOptions"), QStringLiteral("Program options"),
+                     QStringLiteral("Common options for application"), &M::actProgramOptionsExecute);
+    actLoadSettings =
+        CreateAction(QStringLiteral("actLoadSettings"), QStringLiteral("Load settings"),
+                     QStringLiteral("Load settings from file"), &M::actLoadSettingsExecute);
+    actSaveSettings =
+        CreateAction(QStringLiteral("actSaveSettings"), QStringLiteral("Save settings"),
+                     QStringLiteral("Save settings to file"), &M::actSaveSettingsExecute);
+    actFileExit = CreateAction(QStringLiteral("actFileExit"), QStringLiteral("Exit"),
+                               QStringLiteral("Exit KLX45 Setup program"), &M::actFileExitExecute);
+    actMonitoring =
+        CreateAction(QStringLiteral("actMonitoring"), QStringLiteral("Monitoring"),
+                     QStringLiteral("Switch reader to Monitoring mode"), &M::actMonitoringExecute);
+    actOnTheFly =
+        CreateAction(QStringLiteral("actOnTheFly"), QStringLiteral("Registration"),
+                     QStringLiteral("Switch reader to On the fly mode"), &M::actOnTheFlyExecute);
+    actOneTouch =
+        CreateAction(QStringLiteral("actOneTouch"), QStringLiteral("One touch"),
+                     QStringLiteral("Switch reader to One touch mode"), &M::actOneTouchExecute);
+    actNoGate = CreateAction(QStringLiteral("actNoGate"), QStringLiteral("No gate"),
+                             QStringLiteral("Switch reader to No gate mode"), &M::actNoGateExecute);
+    actExtended =
+        CreateAction(QStringLiteral("actExtended"), QStringLiteral("Extended"),
+                     QStringLiteral("Switch reader to Standard mode"), &M::actExtendedExecute);
+    actAudit = CreateAction(QStringLiteral("actAudit"), QStringLiteral("Online audit"),
+                            QStringLiteral("Set on online audit mode"), nullptr);
+    actAudit->OnExecute = [this] { ShowTool(frmAudit); };
+    actSetDateTime = CreateAction(QStringLiteral("actSetDateTime"), QStringLiteral("Date and time"),
+                                  QStringLiteral("Set date and time in reader clock"), nullptr);
+    actSetDateTime->OnExecute = [this] { ShowTool(frmSincClock); };
+    actFindReaders = CreateAction(QStringLiteral("actFindReaders"), QStringLiteral("Find readers"),
+                                  QStringLiteral("Find readers on current inerface"), nullptr);
+    actFindReaders->OnExecute = [this] { ShowTool(frmFindReaders); };
+    actReadReader =
+        CreateAction(QStringLiteral("actReadReader"), QStringLiteral("Read reader"),
+                     QStringLiteral("Read current reader settings"), &M::actReadReaderExecute);
+    actTestSensors = CreateAction(QStringLiteral("actTestSensors"), QStringLiteral("Test sensor's"),
+                                  QStringLiteral("Strat test sensor's procedure"), nullptr);
+    actTestSensors->OnExecute = [this] { ShowTool(frmSensors); };
+    actRadioTest = CreateAction(QStringLiteral("actRadioTest"), QStringLiteral("Radio test"),
+                                QStringLiteral("Strat radio test for known tags"), nullptr);
+    actRadioTest->OnExecute = [this] { ShowTool(frmRadioTest); };
+    actClearWebPwd = CreateAction(QStringLiteral("actClearWebPwd"),
+                                  QStringLiteral("Clear WEB password"), QString(),
+                                  &M::actClearWebPwdExecute);
+    actSetWebPwd = CreateAction(QStringLiteral("actSetWebPwd"), QStringLiteral("Set WEB password"),
+                                QString(), &M::actSetWebPwdExecute);
+    actSetRelayParams = CreateAction(QStringLiteral("actSetRelayParams"),
+                                     QStringLiteral("Set Relay Params"), QString(), nullptr);
+    actSetRelayParams->OnExecute = [this] { ShowTool(frmRelays); };
+    actSetDefaultParams = CreateAction(QStringLiteral("actSetDefaultParams"),
+                                       QStringLiteral("Default Params"), QString(),
+                                       &M::actSetDefaultParamsExecute);
+    actLookTagsInStack = CreateAction(QStringLiteral("actLookTagsInStack"),
+                                      QStringLiteral("Tags in Stack"), QString(), nullptr);
+    actLookTagsInStack->OnExecute = [this] { ShowTool(frmLookTags); };
+    actHelpAbout = CreateAction(QStringLiteral("actHelpAbout"), QStringLiteral("About..."),
+                                QStringLiteral("About KLX45 Setup application"), nullptr);
+    actHelpAbout->OnExecute = [this] { ShowTool(frmAbout); };
+    actActivate = CreateAction(QStringLiteral("actActivate"), QStringLiteral("Activate"),
+                               QStringLiteral("Activate current reader mode"),
+                               &M::actActivateExecute);
+    actAddressSetup = CreateAction(QStringLiteral("actAddressSetup"), QStringLiteral("Set address's"),
+                                   QStringLiteral("Setup reader address parameters"), nullptr);
+    actAddressSetup->OnExecute = [this] { actAddressSetupExecute(); };
+    actSetRadioParamsHidden =
+        CreateAction(QStringLiteral("actSetRadioParamsHidden"),
+                     QStringLiteral("actSetRadioParamsHidden"), QString(), nullptr);
+    actSetRadioParamsHidden->OnExecute = [this] { ShowTool(frmRadioSetup); };
+    actSetRadioParamsHidden->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    actSetRadioParamsHidden->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TfrmMain::CreateMenu() {
+    mnuMain = new TMainMenu(this);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    const auto item = [this](const char* name, TAction* action) {
+        auto* mi = new TMenuItem(QString(), this);
+        mi->setObjectName(QString::fromLatin1(name));
+        mi->SetAction(action);
+        return mi;
+    };
+    const auto submenu = [this](const char* name, const char* caption) {
+        auto* mi = new TMenuItem(QString::fromLatin1(caption), this);
+        mi->setObjectName(QString::fromLatin1(name));
+        mi->SubMenu();
+        return mnuMain->Add(mi);
+    };
+
+    TMenuItem* miFile = submenu("miFile", "File");
+    miFile->Add(item("miProgramOptions", actProgramOptions));
+    miFile->Add(item("miLoadSettings", actLoadSettings));
+    miFile->Add(item("miSaveSettings", actSaveSettings));
+    miFile->AddSeparator();
+    miFile->Add(item("miFileExit", actFileExit));
+
+    TMenuItem* miModes = submenu("miModes", "Reader mode");
+    miModes->Add(item("miModeMonitoring", actMonitoring));
+    miModes->Add(item("miModeOnTheFly", actOnTheFly));
+    miModes->Add(item("miModeOneTouch", actOneTouch));
+    miModes->Add(item("miModeNoGate", actNoGate));
+    miModes->Add(item("miModeStandard", actExtended));
+
+    TMenuItem* miActions = submenu("miActions", "Actions");
+    miActions->Add(item("miAudit", actAudit));
+    miActions->Add(item("miSetDateTime", actSetDateTime));
+    miActions->Add(item("miFindReaders", actFindReaders));
+    miActions->Add(item("miReadReader", actReadReader));
+    miActions->Add(item("miTestSensors", actTestSensors));
+    miActions->Add(item("miRadioTest", actRadioTest));
+    miActions->Add(item("miClearWEBpassword", actClearWebPwd));
+    miActions->Add(item("miSetWEBpassword", actSetWebPwd));
+    miActions->Add(item("miSetRelayParams", actSetRelayParams));
+    miActions->Add(item("miDefaultParams", actSetDefaultParams));
+    miActions->Add(item("miLookTags", actLookTagsInStack));
+
+    TMenuItem* helpMenu = submenu("N3", "Help");
+    helpMenu->Add(item("miHelpAbout", actHelpAbout));
+}
+
+QWidget* TfrmMain::CreateReaderPanel() {
+    auto* panel = new TPanel(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedWidth(341);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(10);
+
+    auto* title = new TLabel(QStringLiteral("Reader parameters"), panel);
+    title->setObjectName(QStringLiteral("lblReaderParamsTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    const auto row = [](QGridLayout* grid, int r, QWidget* parent, const char* captionName,
+                        const char* caption, const char* valueName) {
+        auto* c = new TLabel(QString::fromLatin1(caption), parent);
+        c->setObjectName(QString::fromLatin1(captionName));
+        auto* v = new TLabel(QStringLiteral("--"), parent);
+        v->setObjectName(QString::fromLatin1(valueName));
+        QFont f = v->font();
+        f.setBold(true);
+        v->setFont(f);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(c, r, 0);
+        grid->addWidget(v, r, 1);
+        return v;
+    };
+
+    auto* facts = new QGridLayout;
+    facts->setHorizontalSpacing(12);
+    facts->setVerticalSpacing(6);
+    facts->setColumnStretch(1, 1);
+    lblReaderMode = row(facts, 0, panel, "lblReaderModeCaption", "Reader mode", "lblReaderMode");
+    lblReaderVersion =
+        row(facts, 1, panel, "lblReaderVersionCaption", "Software version", "lblReaderVersion");
+    lblReaderSerial =
+        row(facts, 2, panel, "lblReaderSerialCaption", "Serial number", "lblReaderSerial");
+    lblReaderIp = row(facts, 3, panel, "lblReaderIpCaption", "Reader IP address", "lblReaderIp");
+    lblHostIp = row(facts, 4, panel, "lblHostIpCaption", "Host IP address", "lblHostIp");
+    lblReaderRs485 =
+        row(facts, 5, panel, "lblReaderRs485Caption", "Reader RS-485 address", "lblReaderRs485");
+    column->addLayout(facts);
+
+    for (int ch = 0; ch < 2; ++ch) {
+        const QString n = QString::number(ch + 1);
+        auto* group = new TGroupBox(QStringLiteral("Radio channel ") + n, panel);
+        group->setObjectName(QStringLiteral("grbRadioChannel") + n);
+        auto* grid = new QGridLayout(group);
+        grid->setHorizontalSpacing(12);
+        grid->setColumnStretch(1, 1);
+        const QByteArray sfx = n.toLatin1();
+        lblChActive[ch] = row(grid, 0, group, ("lblChActiveCaption" + sfx).constData(),
+                              "Channel is active", ("lblChActive" + sfx).constData());
+        lblChMemTime[ch] = row(grid, 1, group, ("lblChMemTimeCaption" + sfx).constData(),
+                               "Tag memory time, sec", ("lblChMemTime" + sfx).constData());
+        lblChDumping[ch] = row(grid, 2, group, ("lblChDumpingCaption" + sfx).constData(),
+                               "Dumping, dB", ("lblChDumping" + sfx).constData());
+        column->addWidget(group);
+    }
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* TfrmMain::CreateModePanel() {
+    auto* panel = new TPanel(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(10, 10, 10, 10);
+
+    pgcScreens = new TPageControl(panel);
+    pgcScreens->setObjectName(QStringLiteral("pgcScreens"));
+    pgcScreens->AddPage(CreateModePage(pgMonitoring, QStringLiteral("tbsMonitoring"),
+                                       QStringLiteral("Monitoring mode")));
+    pgcScreens->AddPage(CreateModePage(pgOneTouch, QStringLiteral("tbsOneTouch"),
+                                       QStringLiteral("One touch mode")));
+    pgcScreens->AddPage(CreateModePage(pgOnTheFly, QStringLiteral("tbsOnTheFly"),
+                                       QStringLiteral("On the fly mode")));
+    pgcScreens->AddPage(
+        CreateModePage(pgNoGate, QStringLiteral("tbsNoGate"), QStringLiteral("No gate mode")));
+    pgcScreens->AddPage(CreateModePage(pgStandard, QStringLiteral("tbsStandard"),
+                                       QStringLiteral("Extended mode")));
+    pgcScreens->AddPage(CreateOptionsPage());
+    column->addWidget(pgcScreens, 1);
+
+    btnSave = new TButton(QString(), panel);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->SetAction(actActivate);
+    btnSave->SetDefault(true);
+    btnSave->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnSave->setMinimumWidth(120);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    column->addLayout(buttons);
+    return panel;
+}
+
+TUpDown* TfrmMain::CreateNumberField(QGridLayout* grid, int row, const QString& caption,
+                                     const QString& udName, const QString& edtName, int min,
+                                     int max, int position) {
+    QWidget* parent = grid->parentWidget();
+    auto* label = new TLabel(caption, parent);
+    label->setObjectName(QStringLiteral("lbl") + udName.mid(2));
+    auto* edit = new TEdit(parent);
+    edit->setObjectName(edtName);
+    edit->setFixedWidth(56);
+    edit->setAlignment(Qt::AlignRight);
+    edit->OnKeyPress = [this](QChar& key) { edtMemTimeMon1KeyPress(key); };
+    auto* ud = new TUpDown(parent);
+    ud->setObjectName(udName);
+    ud->SetRange(min, max);
+    ud->SetAssociate(edit);
+    ud->SetPosition(position);
+    auto* field = new QHBoxLayout;
+    field->setSpacing(1);
+    field->addWidget(edit);
+    field->addWidget(ud);
+    field->addStretch(1);
+    grid->addWidget(label, row, 0);
+    grid->addLayout(field, row, 1);
+    return ud;
+}
+
+TCheckBox* TfrmMain::CreateCheckBox(QGridLayout* grid, int row, const QString& name,
+                                    const QString& caption, bool checked) {
+    auto* box = new TCheckBox(caption, grid->parentWidget());
+    box->setObjectName(name);
+    box->setChecked(checked);
+    grid->addWidget(box, row, 0, 1, 2);
+    return box;
+}
+
+TTabSheet* TfrmMain::CreateModePage(Page page, const QString& name, const QString& title) {
+    auto* sheet = new TTabSheet(this);
+    sheet->setObjectName(name);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(12);
+
+    auto* heading = new TLabel(title, sheet);
+    heading->setObjectName(QStringLiteral("lblTitle") + QString::fromLatin1(kPageSuffix[page]));
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    heading->setFont(f);
+    column->addWidget(heading);
+
+    auto* halves = new QHBoxLayout;
+    halves->setSpacing(16);
+    for (int ch = 0; ch < 2; ++ch) {
+        const QString n = QString::number(ch + 1);
+        auto* group = new TGroupBox(QStringLiteral("Channel ") + n, sheet);
+        group->setObjectName(QStringLiteral("grbChannel") + QString::fromLatin1(kPageSuffix[page]) +
+                             n);
+        auto* grid = new QGridLayout(group);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(8);
+        grid->setColumnStretch(1, 1);
+        int row = 0;
+        ChannelControls& c = channels[page][ch];
+        if (page != pgOnTheFly)
+            c.active = CreateCheckBox(grid, row++, Name("cbxChanActive", page, ch),
+                                      QStringLiteral("Channel is active"), true);
+
+        // The No gate and Extended pages keep the edit names they were designed with.
+        QString memEdit = Name("edtMemTime", page, ch);
+        QString dumpEdit = Name("edtDumpin", page, ch);
+        if (page == pgNoGate || page == pgStandard) {
+            const int base = page == pgNoGate ? 1 : 5;
+            memEdit = QStringLiteral("Edit%1").arg(base + 2 * ch);
+            dumpEdit = QStringLiteral("Edit%1").arg(base + 2 * ch + 1);
+        }
+        c.memTime = CreateNumberField(grid, row++, QStringLiteral("Tag memory time, sec"),
+                                      Name("udMemTime", page, ch), memEdit, kMemTimeMin,
+                                      kMemTimeMax, kMemTimeDefault);
+        c.dumping = CreateNumberField(grid, row++, QStringLiteral("Dumping, dB"),
+                                      Name("udDumping", page, ch), dumpEdit, kDumpingMin,
+                                      kDumpingMax, 0);
+
+        const QString nn = QString::number(ch + 1);
+        if (page == pgOneTouch) {
+            OneTouchAccess& a = oneTouch[ch];
+            a.waitTag = CreateNumberField(grid, row++, QStringLiteral("Tag wait time, sec"),
+                                          QStringLiteral("udWaitTagOne") + nn,
+                                          QStringLiteral("edtWaiTagOne") + nn, kWaitTagMin,
+                                          kWaitTagMax, kWaitTagDefault);
+            a.checkOpposit = CreateCheckBox(grid, row++, QStringLiteral("cbxCheckOppositOne") + nn,
+                                            QStringLiteral("Check opposit channel"), false);
+            a.carSensInv = CreateCheckBox(grid, row++, QStringLiteral("cbxCarSensInvOne") + nn,
+                                          QStringLiteral("Car sensor inversion"), false);
+            a.useButton = CreateCheckBox(grid, row++, QStringLiteral("cbxUseButtonOne") + nn,
+                                         QStringLiteral("Use button feature"), false);
+            a.delProcessed = CreateCheckBox(grid, row++, QStringLiteral("cbxDelProcessedOne") + nn,
+                                            QStringLiteral("Delete processed tag"), false);
+        } else if (page == pgNoGate) {
+            NoGateAccess& a = noGate[ch];
+            a.checkOpposit =
+                CreateCheckBox(grid, row++, QStringLiteral("cbxCheckOppositNoGate") + nn,
+                               QStringLiteral("Check opposit channel"), false);
+            a.useButton = CreateCheckBox(grid, row++, QStringLiteral("cbxUseButtonNoGate") + nn,
+                                         QStringLiteral("Use button feature"), false);
+        } else if (page == pgStandard) {
+            StandardAccess& a = standard[ch];
+            a.checkOpposit = CreateCheckBox(grid, row++, QStringLiteral("cbxCheckOppositStd") + nn,
+                                            QStringLiteral("Check opposit channel"), false);
+            a.carSensor = CreateCheckBox(grid, row++, QStringLiteral("cbxCarSensorStd") + nn,
+                                         QStringLiteral("Use car sensor"), true);
+            a.carSensInv = CreateCheckBox(grid, row++, QStringLiteral("cbxCarSensInvStd") + nn,
+                                          QStringLiteral("... with inversion"), false);
+            a.gateSens = CreateCheckBox(grid, row++, QStringLiteral("cbxGateSensStd") + nn,
+                                        QStringLiteral("Use gate sensor"), true);
+            a.gateSensInv = CreateCheckBox(grid, row++, QStringLiteral("cbxGateSensInvStd") + nn,
+                                           QStringLiteral("... with inversion"), false);
+            a.useButton = CreateCheckBox(grid, row++, QStringLiteral("cbxUseButtonStd") + nn,
+                                         QStringLiteral("Use button feature"), false);
+            a.lockWhileAccess =
+                CreateCheckBox(grid, row++, QStringLiteral("cbxLockWhileAccessStd") + nn,
+                               QStringLiteral("Lock channel while access"), false);
+            a.resetByDc = CreateCheckBox(grid, row++, QStringLiteral("cbxResetByDcStd") + nn,
+                                         QStringLiteral("Gate sensor reset cycle"), false);
+            const int e = 9 + 4 * ch;
+            a.carWaitTime = CreateNumberField(grid, row++, QStringLiteral("Wait car time, sec"),
+                                              QStringLiteral("udCarWaitTimeStd") + nn,
+                                              QStringLiteral("Edit%1").arg(e), kTimeMin, kTimeMax,
+                                              10);
+            a.accWaitTime = CreateNumberField(grid, row++, QStringLiteral("Wait access time, sec"),
+                                              QStringLiteral("udAccWaitTimeStd") + nn,
+                                              QStringLiteral("Edit%1").arg(e + 1), kTimeMin,
+                                              kTimeMax, 5);
+            a.gateWaitTime = CreateNumberField(grid, row++, QStringLiteral("Gate open time, sec"),
+                                               QStringLiteral("udGateWaitTimeStd") + nn,
+                                               QStringLiteral("Edit%1").arg(e + 2), kTimeMin,
+                                               kTimeMax, 30);
+            a.accDefaultTime = CreateNumberField(grid, row++, QStringLiteral("Default access time"),
+                                                 QStringLiteral("udAccDefaultTimeStd") + nn,
+                                                 QStringLiteral("Edit%1").arg(e + 3), kTimeMin,
+                                                 kTimeMax, 20);
+        }
+        grid->setRowStretch(row, 1);
+        halves->addWidget(group, 1);
+    }
+    column->addLayout(halves, 1);
+    return sheet;
+}
+
+TTabSheet* TfrmMain::CreateOptionsPage() {
+    auto* sheet = new TTabSheet(this);
+    sheet->setObjectName(QStringLiteral("tbsProgOption"));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(14);
+
+    auto* heading = new TLabel(QStringLiteral("Common application settings"), sheet);
+    heading->setObjectName(QStringLiteral("lblTitleProgOption"));
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    heading->setFont(f);
+    column->addWidget(heading);
+
+    auto* language = new QHBoxLayout;
+    auto* lblLanguage = new TLabel(QStringLiteral("Interface language"), sheet);
+    lblLanguage->setObjectName(QStringLiteral("lblSelectLanguage"));
+    cbxSelectLanguage = new TComboBox(sheet);
+    cbxSelectLanguage->setObjectName(QStringLiteral("cbxSelectLanguage"));
+    cbxSelectLanguage->SetHint(QStringLiteral("Select application interface language"));
+    cbxSelectLanguage->setEditable(true);
+    cbxSelectLanguage->setInsertPolicy(QComboBox::NoInsert);
+    cbxSelectLanguage->setMinimumWidth(220);
+    language->addWidget(lblLanguage);
+    language->addWidget(cbxSelectLanguage);
+    language->addStretch(1);
+    column->addLayout(language);
+
+    rgrInterfaceType = new TRadioGroup(QStringLiteral("Interface type"), sheet);
+    rgrInterfaceType->setObjectName(QStringLiteral("rgrInterfaceType"));
+    rgrInterfaceType->SetColumns(2);
+    rgrInterfaceType->Items()->Assign({QStringLiteral("Ethernet"), QStringLiteral("RS-485")});
+    rgrInterfaceType->SetItemIndex(0);
+    rgrInterfaceType->OnClick = [this] { rgrInterfaceTypeClick(); };
+    rgrInterfaceType->setMaximumWidth(360);
+    column->addWidget(rgrInterfaceType);
+
+    cbxAutoStoreSettings = new TCheckBox(QStringLiteral("  Autosave settings"), sheet);
+    cbxAutoStoreSettings->setObjectName(QStringLiteral("cbxAutoStoreSettings"));
+    cbxAutoStoreSettings->setChecked(true);
+    cbxAutoStoreSettings->OnClick = [this] { cbxAutoStoreSettingsClick(); };
+    column->addWidget(cbxAutoStoreSettings);
+
+    btnAddressSetup = new TButton(QString(), sheet);
+    btnAddressSetup->setObjectName(QStringLiteral("btnAddressSetup"));
+    btnAddressSetup->SetAction(actAddressSetup);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(btnAddressSetup);
+    buttonRow->addStretch(1);
+    column->addLayout(buttonRow);
+    column->addStretch(1);
+    return sheet;
+}
+
+void TfrmMain::FormCreate() {
+    LoadSettings(QString());
+    if (AppSettings.AutoSave)
+        cbxAutoStoreSettings->SetChecked(true);
+    pgcScreens->SetActivePageIndex(pgMonitoring);
+    btnSave->setVisible(true);
+    StartConnection(AppSettings.InterfaceType);
+    actFindReaders->setEnabled(AppSettings.InterfaceType != 0);
+    if (DllStarted() != 0)
+        actReadReader->Execute();
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmMain::FormShow() {
+    frmNetConfig->edtIP->SetText(StripSpaces(AppSettings.ReaderIp));
+    frmNetConfig->edtSrv->SetText(StripSpaces(AppSettings.HostIp));
+    frmNetConfig->edtMask->SetText(StripSpaces(AppSettings.NetMask));
+    frmNetConfig->edtIntGateIp->SetText(StripSpaces(AppSettings.NetGate));
+    frmNetConfig->edtPrimaryDns->SetText(StripSpaces(AppSettings.PriDnsIp));
+    frmNetConfig->edtSecondaryDns->SetText(StripSpaces(AppSettings.SecDnsIp));
+}
+
+// ---------------------------------------------------------------- connection and status
+
+void TfrmMain::StartConnection(int useRs) {
+    if (DllStarted() != 0)
+        DllStop();
+    if (useRs == 0) {
+        SetServerIp(TextToIpMsbFirst(AppSettings.HostIp));
+        SetReaderIp(TextToIpMsbFirst(AppSettings.ReaderIp));
+        DllStart(1);
+    } else {
+        DllStart(0);
+    }
+    UpdateStatus(useRs);
+    rgrInterfaceType->SetItemIndex(useRs == 0 ? 0 : 1);
+    actFindReaders->setEnabled(rgrInterfaceType->ItemIndex() == 1);
+    ShowStatus(DllStarted() != 0 ? dsOK : dsInterfaceError);
+}
+
+void TfrmMain::rgrInterfaceTypeClick() {
+    const int index = rgrInterfaceType->ItemIndex();
+    if (isVisible())
+        StartConnection(index);
+    actFindReaders->setEnabled(index != 0);
+}
+
+void TfrmMain::cbxAutoStoreSettingsClick() { AppSettings.AutoSave = cbxAutoStoreSettings->Checked(); }
+
+std::uint16_t TfrmMain::ShowStatus(std::uint16_t stat) {
+    sbrStatus->Panel(2)->SetText(StatusText(stat));
+    platform::Application()->ProcessMessages();
+    return stat;
+}
+
+void TfrmMain::UpdateStatus(int useRs) {
+    const QString interfaceCaption = ResText(SInterfaceCaption) + QLatin1Char(' ');
+    const QString addressCaption = ResText(SAddressCaption) + QLatin1Char(' ');
+    if (useRs == 0) {
+        sbrStatus->Panel(0)->SetText(interfaceCaption + ResText(SEthernet));
+        sbrStatus->Panel(1)->SetText(addressCaption + AppSettings.ReaderIp);
+    } else {
+        sbrStatus->Panel(0)->SetText(interfaceCaption + ResText(SRs485));
+        sbrStatus->Panel(1)->SetText(addressCaption + QString::number(AppSettings.Rs485Addr));
+    }
+}
+
+std::uint16_t TfrmMain::Addr() const { return AppSettings.Rs485Addr; }
+
+// ---------------------------------------------------------------- reader read-out
+
+void TfrmMain::actReadReaderExecute() {
+    if (ReadReaderParams()) {
+        ShowReaderParams();
+        ShowChannelParams();
+    }
+    if (ReadAccessConfig())
+        ShowAccessParams();
+}
+
+bool TfrmMain::ReadReaderParams() {
+    std::uint16_t stat = GetDeviceMode(Addr(), &ReaderParams.Mode);
+    if (stat == dsOK)
+        stat = GetVersion(Addr(), &ReaderVersion);
+    if (stat == dsOK)
+        stat = ReadSerial(Addr(), ReaderParams.Serial);
+    if (stat == dsOK) {
+        std::uint8_t address = 0;
+        stat = GetReaderAddr(&address);
+        if (stat == dsOK)
+            AppSettings.Rs485Addr = address;
+    }
+    if (stat == dsOK) {
+        std::uint16_t unused1 = 0, unused2 = 0;
+        stat = GetRfChannelsStat(Addr(), &ChannelParam[0].Active, &ChannelParam[1].Active,
+                                 &unused1, &unused2);
+    }
+    for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
+        stat = GetTagMemTime(Addr(), ch, &ChannelParam[ch - 1].MemTime);
+    for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
+        stat = GetDumping(Addr(), ch, &ChannelParam[ch - 1].Dumping);
+    return ShowStatus(stat) == dsOK;
+}
+
+bool TfrmMain::ReadAccessConfig() {
+    if (ShowStatus(GetAccessConfig(Addr(), 1, &AccessConfig[0])) != dsOK)
+        return false;
+    return ShowStatus(GetAccessConfig(Addr(), 2, &AccessConfig[1])) == dsOK;
+}
+
+void TfrmMain::ShowReaderParams() {
+    lblReaderMode->SetCaption(PickWord(platform::LoadResString(&SModeNames), ReaderParams.Mode));
+    lblReaderVersion->SetCaption(QStringLiteral("%1.%2")
+                                     .arg(ReaderVersion.Bytes[5])
+                                     .arg(ReaderVersion.Bytes[6]));
+    lblReaderSerial->SetCaption(SerialToText(ReaderParams.Serial));
+    lblReaderIp->SetCaption(AppSettings.ReaderIp);
+    lblHostIp->SetCaption(AppSettings.HostIp);
+    lblReaderRs485->SetCaption(QString::number(AppSettings.Rs485Addr));
+    const QString noYes = platform::LoadResString(&SNoYes);
+    for (int ch = 0; ch < 2; ++ch) {
+        lblChActive[ch]->SetCaption(PickWord01(noYes, ChannelParam[ch].Active));
+        lblChDumping[ch]->SetCaption(QString::number(ChannelParam[ch].Dumping));
+        lblChMemTime[ch]->SetCaption(QString::number(ChannelParam[ch].MemTime / 10));
+    }
+}
+
+void TfrmMain::ShowChannelParams() {
+    for (const auto& page : channels)
+        for (int ch = 0; ch < 2; ++ch) {
+            if (page[ch].active != nullptr)
+                page[ch].active->SetChecked(ChannelParam[ch].Active != 0);
+            page[ch].memTime->SetPosition(ChannelParam[ch].MemTime / 10);
+            page[ch].dumping->SetPosition(ChannelParam[ch].Dumping);
+        }
+}
+
+void TfrmMain::ShowAccessParams() {
+    for (int ch = 0; ch < 2; ++ch) {
+        const TAccessConfig& r = AccessConfig[ch];
+        oneTouch[ch].waitTag->SetPosition(r.WaitTag / 10);
+        oneTouch[ch].checkOpposit->SetChecked(r.CheckOpposit != 0);
+        oneTouch[ch].carSensInv->SetChecked(r.CarSensInv != 0);
+        oneTouch[ch].useButton->SetChecked(r.UseButton != 0);
+        oneTouch[ch].delProcessed->SetChecked(r.DelProcessed != 0);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        noGate[ch].checkOpposit->SetChecked(AccessConfig[ch].CheckOpposit != 0);
+        noGate[ch].useButton->SetChecked(AccessConfig[ch].UseButton != 0);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        const TAccessConfig& r = AccessConfig[ch];
+        StandardAccess& s = standard[ch];
+        s.checkOpposit->SetChecked(r.CheckOpposit != 0);
+        s.carSensor->SetChecked(r.CarSensor != 0);
+        s.carSensInv->SetChecked(r.CarSensInv != 0);
+        s.gateSens->SetChecked(r.GateSens != 0);
+        s.gateSensInv->SetChecked(r.GateSensInv != 0);
+        s.useButton->SetChecked(r.UseButton != 0);
+        s.lockWhileAccess->SetChecked(r.LockWhileAccess != 0);
+        s.resetByDc->SetChecked(r.ResetByDc != 0);
+        s.carWaitTime->SetPosition(r.CarWaitTime / 10);
+        s.accWaitTime->SetPosition(r.AccWaitTime / 10);
+        s.gateWaitTime->SetPosition(r.GateWaitTime / 10);
+        s.accDefaultTime->SetPosition(r.AccDefaultTime / 10);
+    }
+}
+
+// ---------------------------------------------------------------- mode pages and activation
+
+void TfrmMain::ShowPage(Page page) {
+    pgcScreens->SetActivePageIndex(page);
+    btnSave->setVisible(pgcScreens->ActivePageIndex() != pgProgOption);
+}
+
+void TfrmMain::edtMemTimeMon1KeyPress(QChar& key) {
+    if (key.unicode() <= 32 || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
+        return;
+    key = QChar();
+}
+
+bool TfrmMain::WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
+                                  std::uint16_t dumping1, std::uint16_t active2,
+                                  std::uint16_t memTime2, std::uint16_t dumping2) {
+    const std::uint16_t a = Addr();
+    return ShowStatus(SetChannelActivity(a, 1, active1)) == dsOK &&
+           ShowStatus(SetChannelActivity(a, 2, active2)) == dsOK &&
+           ShowStatus(SetTagMemTime(a, 1, static_cast<std::uint16_t>(memTime1 * 10))) == dsOK &&
+           ShowStatus(SetTagMemTime(a, 2, static_cast<std::uint16_t>(memTime2 * 10))) == dsOK &&
+           ShowStatus(SetDumping(a, 1, dumping1)) == dsOK &&
+           ShowStatus(SetDumping(a, 2, dumping2)) == dsOK;
+}
+
+bool TfrmMain::WriteChannelParamsOf(Page page) {
+    const auto& c = channels[page];
+    const auto active = [&](int ch) -> std::uint16_t {
+        return c[ch].active == nullptr ? 1 : FlagByte(c[ch].active->Checked());
+    };
+    const auto value = [](const TUpDown* ud) { return static_cast<std::uint16_t>(ud->Position()); };
+    return WriteChannelParams(active(0), value(c[0].memTime), value(c[0].dumping), active(1),
+                              value(c[1].memTime), value(c[1].dumping));
+}
+
+bool TfrmMain::WriteAccessConfig() {
+    if (ShowStatus(SetAccessConfig(Addr(), 1, &AccessConfig[0])) != dsOK)
+        return false;
+    return ShowStatus(SetAccessConfig(Addr(), 2, &AccessConfig[1])) == dsOK;
+}
+
+void TfrmMain::actActivateExecute() {
+    const int page = pgcScreens->ActivePageIndex();
+    switch (page) {
+    case pgMonitoring:
+        if (!WriteChannelParamsOf(pgMonitoring))
+            return;
+        if (ShowStatus(SetDeviceMode(Addr(), pgMonitoring)) != dsOK)
+            return;
+        if (ReadReaderParams()) {
+            ShowReaderParams();
+            ShowChannelParams();
+        }
+        return;
+    case pgOnTheFly:
+        WriteChannelParamsOf(pgOnTheFly);
+        SetDeviceMode(Addr(), pgOnTheFly);
+        ReadReaderParams();
+        ShowReaderParams();
+        ShowChannelParams();
+        return;
+    case pgOneTouch:
+        WriteChannelParamsOf(pgOneTouch);
+        for (int ch = 0; ch < 2; ++ch) {
+            TAccessConfig& r = AccessConfig[ch];
+            const OneTouchAccess& a = oneTouch[ch];
+            r.WaitTag = static_cast<std::uint16_t>(a.waitTag->Position() * 10);
+            r.CheckOpposit = FlagByte(a.checkOpposit->Checked());
+            r.CarSensInv = FlagByte(a.carSensInv->Checked());
+            r.CarSensor = 1;
+            r.UseButton = FlagByte(a.useButton->Checked());
+            r.DelProcessed = FlagByte(a.delProcessed->Checked());
+        }
+        ActivateWithAccess(pgOneTouch);
+        return;
+    case pgNoGate:
+        WriteChannelParamsOf(pgNoGate);
+        for (int ch = 0; ch < 2; ++ch) {
+            AccessConfig[ch].CheckOpposit = FlagByte(noGate[ch].checkOpposit->Checked());
+            AccessConfig[ch].UseButton = FlagByte(noGate[ch].useButton->Checked());
+        }
+        ActivateWithAccess(pgNoGate);
+        return;
+    case pgStandard:
+        WriteChannelParamsOf(pgStandard);
+        for (int ch = 0; ch < 2; ++ch) {
+            TAccessConfig& r = AccessConfig[ch];
+            const StandardAccess& s = standard[ch];
+            r.CheckOpposit = FlagByte(s.checkOpposit->Checked());
+            r.CarSensor = FlagByte(s.carSensor->Checked());
+            r.CarSensInv = FlagByte(s.carSensInv->Checked());
+            r.GateSens = FlagByte(s.gateSens->Checked());
+            r.GateSensInv = FlagByte(s.gateSensInv->Checked());
+            r.UseButton = FlagByte(s.useButton->Checked());
+            r.LockWhileAccess = FlagByte(s.lockWhileAccess->Checked());
+            r.ResetByDc = FlagByte(s.resetByDc->Checked());
+            r.CarWaitTime = static_cast<std::uint16_t>(s.carWaitTime->Position() * 10);
+            r.AccWaitTime = static_cast<std::uint16_t>(s.accWaitTime->Position() * 10);
+            r.GateWaitTime = static_cast<std::uint16_t>(s.gateWaitTime->Position() * 10);
+            r.AccDefaultTime = static_cast<std::uint16_t>(s.accDefaultTime->Position() * 10);
+        }
+        ActivateWithAccess(pgStandard);
+        return;
+    default: // the options page has nothing to activate
+        return;
+    }
+}
+
+void TfrmMain::ActivateWithAccess(Page page) {
+    WriteAccessConfig();
+    SetDeviceMode(Addr(), page);
+    ReadReaderParams();
+    ReadAccessConfig();
+    ShowReaderParams();
+    ShowChannelParams();
+    ShowAccessParams();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmMain::actLoadSettingsExecute() {
+    if (!OpenDialog->Execute())
+        return;
+    LoadSettings(OpenDialog->FileName());
+    StartConnection(AppSettings.InterfaceType);
+}
+
+void TfrmMain::actSaveSettingsExecute() {
+    if (!SaveDialog->Execute())
+        return;
+    SaveSettings(SaveDialog->FileName());
+}
+
+void TfrmMain::actSetDefaultParamsExecute() {
+    if (platform::Application()->MessageDlg(ResText(SConfirmDefaults), mtConfirmation, mbYesNo) !=
+        mrYes)
+        return;
+    ResetReaderParams(Addr());
+}
+
+void TfrmMain::actSetWebPwdExecute() {
+    if (frmWebPassword->ShowModal() != mrOk)
+        return;
+    std::uint8_t buffer[KLX_PASSWORD_BUFFER] = {};
+    const std::uint16_t count = frmWebPassword->PasswordBytes(buffer);
+    ShowStatus(SetWebPassword(Addr(), buffer, count));
+}
+
+void TfrmMain::actClearWebPwdExecute() { ShowStatus(ClearWebPassword(Addr())); }
+
+void TfrmMain::actAddressSetupExecute() {
+    frmNetConfig->ShowModal();
+    StoreNetworkEdits();
+    UpdateStatus(rgrInterfaceType->ItemIndex());
+}
+
+void TfrmMain::ShowTool(TForm* form) { form->ShowModal(); }
+
+// The network dialog's edits hold the addresses the user has seen or typed.
+void TfrmMain::StoreNetworkEdits() {
+    AppSettings.ReaderIp = frmNetConfig->edtIP->Text();
+    AppSettings.HostIp = frmNetConfig->edtSrv->Text();
+    AppSettings.NetMask = frmNetConfig->edtMask->Text();
+    AppSettings.NetGate = frmNetConfig->edtIntGateIp->Text();
+    AppSettings.PriDnsIp = frmNetConfig->edtPrimaryDns->Text();
+    AppSettings.SecDnsIp = frmNetConfig->edtSecondaryDns->Text();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmMain::actFileExitExecute() { close(); }
+
+void TfrmMain::FormCloseQuery(bool& canClose) { canClose = true; }
+
+void TfrmMain::FormClose() {
+    AppSettings.InterfaceType = rgrInterfaceType->ItemIndex();
+    StoreNetworkEdits();
+    DllStop();
+    for (int poll = 0; poll < kStopPollLimit; ++poll) {
+        platform::Sleep(kStopPollMs);
+        if (DllStarted() == 0)
+            break;
+    }
+    AppSettings.AutoSave = cbxAutoStoreSettings->Checked();
+    if (AppSettings.AutoSave)
+        SaveSettings(QString());
+}

@@ -1,0 +1,152 @@
+// The main window: the reader's facts on the left, one page per reader mode
+// and the program options on the right, the menu with every command, and the
+// status bar through which the reader's answers are shown.
+#pragma once
+
+#include "Controls.h"
+#include "Forms.h"
+#include "Klx45Dll.h"
+
+#include <array>
+#include <cstdint>
+
+// The reader as last read; program-wide, zero until the first read-out.
+struct TReaderParams {
+    std::uint16_t Mode;
+    QString IpAddr;
+    std::uint8_t RsAddr;
+    std::uint8_t Serial[KLX_SERIAL_BUFFER];
+};
+
+struct ChannelParams {
+    std::uint16_t Active;
+    std::uint16_t MemTime; // tenths of a second
+    std::uint16_t Dumping; // dB
+};
+
+extern TReaderParams ReaderParams;
+extern TReaderVersion ReaderVersion;
+extern std::array<ChannelParams, 2> ChannelParam;
+extern std::array<TAccessConfig, 2> AccessConfig;
+
+class TfrmMain : public TForm {
+    Q_OBJECT
+
+public:
+    // Mode codes double as page indexes of pgcScreens.
+    enum Page { pgMonitoring, pgOneTouch, pgOnTheFly, pgNoGate, pgStandard, pgProgOption };
+
+    explicit TfrmMain(QWidget* parent = nullptr);
+
+    std::uint16_t ShowStatus(std::uint16_t stat);
+    void UpdateStatus(int useRs);
+    void ShowReaderParams();
+
+private:
+    // The controls of one channel on one mode page.
+    struct ChannelControls {
+        TCheckBox* active = nullptr; // none on the On the fly page
+        TUpDown* memTime = nullptr;
+        TUpDown* dumping = nullptr;
+    };
+    struct OneTouchAccess {
+        TUpDown* waitTag;
+        TCheckBox *checkOpposit, *carSensInv, *useButton, *delProcessed;
+    };
+    struct NoGateAccess {
+        TCheckBox *checkOpposit, *useButton;
+    };
+    struct StandardAccess {
+        TCheckBox *checkOpposit, *carSensor, *carSensInv, *gateSens, *gateSensInv, *useButton,
+            *lockWhileAccess, *resetByDc;
+        TUpDown *carWaitTime, *accWaitTime, *gateWaitTime, *accDefaultTime;
+    };
+
+    void CreateActions();
+    void CreateMenu();
+    QWidget* CreateReaderPanel();
+    QWidget* CreateModePanel();
+    TTabSheet* CreateModePage(Page page, const QString& name, const QString& title);
+    TTabSheet* CreateOptionsPage();
+    TUpDown* CreateNumberField(QGridLayout* grid, int row, const QString& caption,
+                               const QString& udName, const QString& edtName, int min, int max,
+                               int position);
+    TCheckBox* CreateCheckBox(QGridLayout* grid, int row, const QString& name,
+                              const QString& caption, bool checked);
+    TAction* CreateAction(const QString& name, const QString& caption, const QString& hint,
+                          void (TfrmMain::*handler)());
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+
+    void StartConnection(int useRs);
+    void rgrInterfaceTypeClick();
+    void cbxAutoStoreSettingsClick();
+
+    void actReadReaderExecute();
+    bool ReadReaderParams();
+    bool ReadAccessConfig();
+    void ShowChannelParams();
+    void ShowAccessParams();
+
+    void ShowPage(Page page);
+    void actMonitoringExecute() { ShowPage(pgMonitoring); }
+    void actOneTouchExecute() { ShowPage(pgOneTouch); }
+    void actOnTheFlyExecute() { ShowPage(pgOnTheFly); }
+    void actNoGateExecute() { ShowPage(pgNoGate); }
+    void actExtendedExecute() { ShowPage(pgStandard); }
+    void actProgramOptionsExecute() { ShowPage(pgProgOption); }
+    void edtMemTimeMon1KeyPress(QChar& key);
+    void actActivateExecute();
+    bool WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
+                            std::uint16_t dumping1, std::uint16_t active2,
+                            std::uint16_t memTime2, std::uint16_t dumping2);
+    bool WriteChannelParamsOf(Page page);
+    bool WriteAccessConfig();
+    void ActivateWithAccess(Page page);
+
+    void actLoadSettingsExecute();
+    void actSaveSettingsExecute();
+    void actSetDefaultParamsExecute();
+    void actSetWebPwdExecute();
+    void actClearWebPwdExecute();
+    void actFileExitExecute();
+
+    void actAddressSetupExecute();
+    void ShowTool(TForm* form);
+    void StoreNetworkEdits();
+    std::uint16_t Addr() const;
+
+    TActionList* alActions;
+    TAction *actProgramOptions, *actLoadSettings, *actSaveSettings, *actFileExit;
+    TAction *actMonitoring, *actOnTheFly, *actOneTouch, *actNoGate, *actExtended;
+    TAction *actAudit, *actSetDateTime, *actFindReaders, *actReadReader, *actTestSensors,
+        *actRadioTest, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams, *actSetDefaultParams,
+        *actLookTagsInStack, *actHelpAbout, *actActivate, *actAddressSetup,
+        *actSetRadioParamsHidden;
+
+    TMainMenu* mnuMain;
+    TLabel *lblReaderMode, *lblReaderVersion, *lblReaderSerial, *lblReaderIp, *lblHostIp,
+        *lblReaderRs485;
+    std::array<TLabel*, 2> lblChActive{}, lblChMemTime{}, lblChDumping{};
+
+    TPageControl* pgcScreens;
+    TButton* btnSave;
+    std::array<std::array<ChannelControls, 2>, 5> channels{};
+    std::array<OneTouchAccess, 2> oneTouch{};
+    std::array<NoGateAccess, 2> noGate{};
+    std::array<StandardAccess, 2> standard{};
+
+    TComboBox* cbxSelectLanguage;
+    TRadioGroup* rgrInterfaceType;
+    TCheckBox* cbxAutoStoreSettings;
+    TButton* btnAddressSetup;
+    TStatusBar* sbrStatus;
+
+    TOpenDialog* OpenDialog;
+    TOpenDialog* SaveDialog;
+};
+
+extern TfrmMain* frmMain;

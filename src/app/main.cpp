@@ -1,0 +1,15 @@
+#include "Main.h"
+#include "Program.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication qtApp(argc, argv);
+    platform::TApplication application;
+    application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
+    CreateProgramWindows();
+    frmMain->show();
+    const int rc = QApplication::exec();
+    DestroyProgramWindows();
+    return rc;
+}

@@ -1,0 +1,8 @@
+#include "Audit.h"
+
+TfrmAudit* frmAudit = nullptr;
+
+TfrmAudit::TfrmAudit(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("frmAudit"));
+    SetCaption(QStringLiteral("On-line Audit"));
+}

@@ -1,0 +1,8 @@
+#include "LookTags.h"
+
+TfrmLookTags* frmLookTags = nullptr;
+
+TfrmLookTags::TfrmLookTags(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("frmLookTags"));
+    SetCaption(QStringLiteral("Tags monitoring"));
+}

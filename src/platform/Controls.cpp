@@ -1,0 +1,512 @@
+#include "Controls.h"
+
+#include "Forms.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::Guard;
+
+TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+
+TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { Guard([this] { Clicked(); }); });
+}
+
+void TButton::SetDefault(bool value) {
+    default_ = value;
+    setDefault(value); // drawn as the default button
+}
+
+void TButton::SetAction(TAction* action) {
+    action_ = action;
+    const auto sync = [this] {
+        setText(action_->Caption());
+        setToolTip(action_->Hint());
+        setEnabled(action_->isEnabled());
+        setVisible(action_->isVisible());
+    };
+    sync();
+    connect(action, &QAction::changed, this, sync);
+}
+
+void TButton::Clicked() {
+    if (action_ != nullptr)
+        action_->Execute();
+    else if (OnClick)
+        OnClick();
+    if (modalResult_ != mrNone)
+        if (auto* form = qobject_cast<TForm*>(platform::OwnerOf(this)))
+            form->SetModalResult(modalResult_);
+}
+
+TBitBtn::TBitBtn(Kind kind, QWidget* parent) : TButton(QString(), parent) {
+    switch (kind) {
+    case bkOK:
+        SetCaption(QStringLiteral("OK"));
+        setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        SetDefault(true);
+        SetModalResult(mrOk);
+        break;
+    case bkCancel:
+        SetCaption(QStringLiteral("Cancel"));
+        setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        SetCancel(true);
+        SetModalResult(mrCancel);
+        break;
+    case bkCustom:
+        break;
+    }
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (OnChange)
+            Guard(OnChange);
+    });
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (OnKeyPress && typed.size() == 1 && !(event->modifiers() & Qt::ControlModifier)) {
+        QChar key = typed.at(0);
+        Guard([&] { OnKeyPress(key); });
+        if (key.isNull()) {
+            event->accept();
+            return;
+        }
+        if (key != typed.at(0)) {
+            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(key));
+            QLineEdit::keyPressEvent(&replaced);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
+
+void TMaskEdit::SetEditMask(const QString& mask) {
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    const QString pattern = parts.value(0);
+    const QChar blank = parts.size() > 2 && !parts.at(2).isEmpty() ? parts.at(2).at(0) : QChar(' ');
+    QString qt;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<'))
+            continue;
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            qt += QLatin1Char('\\');
+            qt += pattern.at(++i);
+        } else if (c == QLatin1Char('9')) {
+            qt += QLatin1Char('0'); // optional digit
+        } else if (c == QLatin1Char('0')) {
+            qt += QLatin1Char('9'); // required digit
+        } else if (c == QLatin1Char('a')) {
+            qt += QLatin1Char('n');
+        } else if (c == QLatin1Char('A')) {
+            qt += QLatin1Char('N');
+        } else {
+            qt += QLatin1Char('\\');
+            qt += c;
+        }
+    }
+    setInputMask(qt + QLatin1Char(';') + blank);
+}
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+
+TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    up_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_ = new QToolButton(this);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFixedSize(18, 12);
+        b->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(b);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    setFixedWidth(18);
+}
+
+void TUpDown::SetAssociate(TEdit* edit) {
+    associate_ = edit;
+    if (edit != nullptr)
+        edit->setText(QString::number(position_));
+}
+
+void TUpDown::SetRange(int min, int max) {
+    min_ = min;
+    max_ = max;
+    SetPosition(position_);
+}
+
+int TUpDown::Position() const {
+    if (associate_ != nullptr) {
+        bool ok = false;
+        const int typed = associate_->text().trimmed().toInt(&ok);
+        if (ok && typed >= min_ && typed <= max_)
+            position_ = typed;
+    }
+    return position_;
+}
+
+void TUpDown::SetPosition(int position) {
+    position_ = std::clamp(position, min_, max_);
+    if (associate_ != nullptr)
+        associate_->setText(QString::number(position_));
+}
+
+void TUpDown::Step(int delta) { SetPosition(Position() + delta); }
+
+TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+    connect(this, &QCheckBox::toggled, this, [this] {
+        if (OnClick)
+            Guard(OnClick);
+    });
+}
+
+TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)
+    : TGroupBox(caption, parent), items_(new TStrings(this)), buttons_(new QButtonGroup(this)),
+      grid_(new QGridLayout(this)) {
+    connect(items_, &TStrings::Changed, this, &TRadioGroup::Rebuild);
+    connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { SetItemIndex(id); });
+}
+
+void TRadioGroup::SetColumns(int columns) {
+    columns_ = std::max(1, columns);
+    Rebuild();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count())
+        index = -1;
+    if (QAbstractButton* b = buttons_->button(index))
+        b->setChecked(true);
+    if (index == itemIndex_)
+        return;
+    itemIndex_ = index;
+    if (index == -1)
+        for (QAbstractButton* b : buttons_->buttons()) {
+            buttons_->setExclusive(false);
+            b->setChecked(false);
+            buttons_->setExclusive(true);
+        }
+    if (OnClick)
+        Guard(OnClick);
+}
+
+void TRadioGroup::Rebuild() {
+    const QList<QAbstractButton*> old = buttons_->buttons();
+    // Same number of items: only the captions change.
+    if (old.size() == items_->Count()) {
+        for (int i = 0; i < items_->Count(); ++i)
+            buttons_->button(i)->setText(items_->Get(i));
+        return;
+    }
+    for (QAbstractButton* b : old) {
+        buttons_->removeButton(b);
+        delete b;
+    }
+    const int rows = (items_->Count() + columns_ - 1) / columns_;
+    for (int i = 0; i < items_->Count(); ++i) {
+        auto* b = new QRadioButton(items_->Get(i), this);
+        buttons_->addButton(b, i);
+        grid_->addWidget(b, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
+        b->setChecked(i == itemIndex_);
+    }
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), items_(new TStrings(this)) {
+    connect(items_, &TStrings::Changed, this, &TComboBox::SyncFromItems);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (OnChange)
+            Guard(OnChange);
+    });
+}
+
+void TComboBox::SetItemIndex(int index) {
+    syncing_ = true;
+    setCurrentIndex(index);
+    syncing_ = false;
+}
+
+void TComboBox::AddObject(const QString& text, qintptr object) {
+    objects_.append(object);
+    items_->Add(text);
+}
+
+qintptr TComboBox::Object(int index) const {
+    return index >= 0 && index < objects_.size() ? objects_.at(index) : 0;
+}
+
+void TComboBox::SyncFromItems() {
+    const int keep = currentIndex();
+    syncing_ = true;
+    const QStringList& lines = items_->Lines();
+    if (count() == lines.size()) {
+        for (int i = 0; i < count(); ++i)
+            setItemText(i, lines.at(i));
+    } else {
+        clear();
+        addItems(lines);
+        while (objects_.size() < lines.size())
+            objects_.append(0);
+        objects_ = objects_.mid(0, lines.size());
+        setCurrentIndex(keep < count() ? keep : -1);
+    }
+    syncing_ = false;
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(new TStrings(this)) {
+    connect(lines_, &TStrings::Changed, this,
+            [this] { setPlainText(lines_->Lines().join(QLatin1Char('\n'))); });
+}
+
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
+
+TPageControl::TPageControl(QWidget* parent) : QStackedWidget(parent) {}
+
+TTabSheet* TPageControl::AddPage(TTabSheet* page) {
+    addWidget(page);
+    return page;
+}
+
+void TListColumn::SetCaption(const QString& caption) {
+    caption_ = caption;
+    emit Changed();
+}
+
+void TListColumn::SetWidth(int width) {
+    width_ = width;
+    emit Changed();
+}
+
+TListView::TListView(QWidget* parent) : QTreeWidget(parent), columns_(new TCollection(this)) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setStretchLastSection(false);
+    connect(columns_, &TCollection::Changed, this, &TListView::SyncColumns);
+}
+
+TListColumn* TListView::AddColumn(const QString& caption, int width) {
+    auto* column = columns_->Add<TListColumn>();
+    column->SetCaption(caption);
+    column->SetWidth(width);
+    return column;
+}
+
+void TListView::SyncColumns() {
+    QStringList captions;
+    for (int i = 0; i < columns_->Count(); ++i)
+        captions << static_cast<TListColumn*>(columns_->Item(i))->Caption();
+    setColumnCount(static_cast<int>(captions.size()));
+    setHeaderLabels(captions);
+    for (int i = 0; i < columns_->Count(); ++i)
+        setColumnWidth(i, static_cast<TListColumn*>(columns_->Item(i))->Width());
+}
+
+void TListView::InsertRow(int index, const QStringList& texts) {
+    insertTopLevelItem(index, new QTreeWidgetItem(texts));
+}
+
+QStringList TListView::Row(int index) const {
+    QStringList texts;
+    if (QTreeWidgetItem* item = topLevelItem(index))
+        for (int c = 0; c < item->columnCount(); ++c)
+            texts << item->text(c);
+    return texts;
+}
+
+void TStatusPanel::SetText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    emit Changed();
+}
+
+void TStatusPanel::SetWidth(int width) {
+    width_ = width;
+    emit Changed();
+}
+
+TStatusBar::TStatusBar(QWidget* parent)
+    : QFrame(parent), panels_(new TCollection(this)), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(2, 1, 2, 1);
+    row_->setSpacing(2);
+    row_->addStretch(1);
+    setFrameShape(QFrame::NoFrame);
+    connect(panels_, &TCollection::Changed, this, &TStatusBar::SyncPanels);
+}
+
+TStatusPanel* TStatusBar::AddPanel(int width) {
+    auto* panel = panels_->Add<TStatusPanel>();
+    panel->SetWidth(width);
+    return panel;
+}
+
+TStatusPanel* TStatusBar::Panel(int index) const {
+    return static_cast<TStatusPanel*>(panels_->Item(index));
+}
+
+void TStatusBar::SetSimpleText(const QString& text) { simpleText_ = text; }
+
+void TStatusBar::SyncPanels() {
+    while (labels_.size() < panels_->Count()) {
+        auto* label = new QLabel(this);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(3, 0, 3, 0);
+        row_->insertWidget(static_cast<int>(labels_.size()), label);
+        labels_.append(label);
+    }
+    for (int i = 0; i < panels_->Count(); ++i) {
+        labels_[i]->setText(Panel(i)->Text());
+        labels_[i]->setFixedWidth(Panel(i)->Width());
+    }
+}
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {}
+
+TDateTimePicker::TDateTimePicker(Kind kind, QWidget* parent) : QDateTimeEdit(parent) {
+    if (kind == dtkDate) {
+        setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        setCalendarPopup(true);
+    } else {
+        setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    }
+}
+
+TAction::TAction(const QString& caption, const QString& hint, QObject* parent)
+    : QAction(caption, parent) {
+    SetHint(hint);
+    connect(this, &QAction::triggered, this, [this] { Guard([this] { Execute(); }); });
+}
+
+void TAction::SetHint(const QString& hint) {
+    setToolTip(hint);
+    setStatusTip(hint);
+}
+
+bool TAction::Execute() {
+    if (!isEnabled() || !OnExecute)
+        return false;
+    OnExecute();
+    return true;
+}
+
+TMenuItem::TMenuItem(const QString& caption, QObject* parent) : QAction(caption, parent) {
+    connect(this, &QAction::triggered, this, [this] {
+        if (action_ != nullptr)
+            Guard([this] { action_->Execute(); });
+    });
+}
+
+void TMenuItem::SetHint(const QString& hint) {
+    setToolTip(hint);
+    setStatusTip(hint);
+}
+
+void TMenuItem::SetAction(TAction* action) {
+    action_ = action;
+    const auto sync = [this] {
+        setText(action_->Caption());
+        SetHint(action_->Hint());
+        setEnabled(action_->isEnabled());
+        setVisible(action_->isVisible());
+        setShortcut(action_->shortcut());
+    };
+    sync();
+    connect(action, &QAction::changed, this, sync);
+}
+
+QMenu* TMenuItem::SubMenu() {
+    if (menu_ == nullptr) {
+        menu_ = new QMenu(text());
+        menu_->setParent(qobject_cast<QWidget*>(platform::OwnerOf(this)), menu_->windowFlags());
+        menu_->setToolTipsVisible(false);
+        setMenu(menu_);
+        connect(this, &QAction::changed, menu_, [this] { menu_->setTitle(text()); });
+    }
+    return menu_;
+}
+
+TMenuItem* TMenuItem::Add(TMenuItem* item) {
+    SubMenu()->addAction(item);
+    return item;
+}
+
+void TMenuItem::AddSeparator() { SubMenu()->addSeparator(); }
+
+TMainMenu::TMainMenu(QWidget* form) : QObject(form), bar_(new QMenuBar(form)) {}
+
+TMenuItem* TMainMenu::Add(TMenuItem* item) {
+    bar_->addAction(item);
+    return item;
+}
+
+static TOpenDialog::Hook& DialogHook() {
+    static TOpenDialog::Hook hook;
+    return hook;
+}
+
+TOpenDialog::TOpenDialog(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {}
+
+void TOpenDialog::SetHook(Hook hook) { DialogHook() = std::move(hook); }
+
+// "Options file|*.set" becomes "Options file (*.set)".
+static QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts.at(i) + QStringLiteral(" (") + parts.at(i + 1) + QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
+bool TOpenDialog::Execute() {
+    QString chosen;
+    bool ok = false;
+    if (DialogHook()) {
+        ok = DialogHook()(*this, chosen);
+    } else {
+        QFileDialog dialog(qobject_cast<QWidget*>(parent()));
+        dialog.setNameFilter(QtFilter(filter_));
+        dialog.setDefaultSuffix(defaultExt_);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(mode_ == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (ok)
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (!ok)
+        return false;
+    if (!defaultExt_.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + defaultExt_;
+    fileName_ = chosen;
+    return true;
+}

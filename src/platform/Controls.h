@@ -1,0 +1,513 @@
+// The standard controls, with the property names that language files use.
+// Handlers are plain functions run through platform::Guard, so an exception
+// from one becomes a message box and never reaches Qt.
+#pragma once
+
+#include "Classes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QGridLayout;
+class QHBoxLayout;
+class QMenuBar;
+class QToolButton;
+
+using TNotifyEvent = std::function<void()>;
+// A typed character; setting it to 0 discards it.
+using TKeyPressEvent = std::function<void(QChar& key)>;
+
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TLabel(const QString& caption = QString(), QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+};
+
+class TAction;
+
+class TButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
+    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+
+public:
+    explicit TButton(const QString& caption = QString(), QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    bool Default() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+    // A button with a modal result closes its modal window with that result.
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    // Takes caption, hint, enabled and visible state from the action, and
+    // runs it when clicked.
+    void SetAction(TAction* action);
+
+    TNotifyEvent OnClick;
+
+private:
+    void Clicked();
+
+    bool default_ = false;
+    bool cancel_ = false;
+    int modalResult_ = 0;
+    TAction* action_ = nullptr;
+};
+
+// A button with a glyph; the standard kinds bring their caption and result.
+class TBitBtn : public TButton {
+    Q_OBJECT
+
+public:
+    enum Kind { bkCustom, bkOK, bkCancel };
+    explicit TBitBtn(Kind kind = bkCustom, QWidget* parent = nullptr);
+};
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+    QString Text() const { return text(); }
+    void SetText(const QString& t) { setText(t); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// An edit with a fixed pattern: digits and literals, as the IP and MAC fields use.
+class TMaskEdit : public TEdit {
+    Q_OBJECT
+
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+    // mask: '9' an optional digit, '0' a required digit, 'a' an optional
+    // letter or digit, '\' makes the next character a literal; ";1;c" keeps
+    // literals in the text and shows empty places as c.
+    void SetEditMask(const QString& mask);
+};
+
+class TUpDown;
+
+class TSpinEdit : public QSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    void SetRange(int min, int max) { setRange(min, max); }
+    int Value() const { return value(); }
+    void SetValue(int v) { setValue(v); }
+};
+
+// Arrow buttons bound to an edit: holds a position within Min..Max and shows
+// it in the edit; a number typed into the edit counts when it lies in range.
+class TUpDown : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(int Position READ Position WRITE SetPosition)
+
+public:
+    explicit TUpDown(QWidget* parent = nullptr);
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+    void SetAssociate(TEdit* edit);
+    TEdit* Associate() const { return associate_; }
+    void SetRange(int min, int max);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    // The number in the edit when it is one within range, else the last valid position.
+    int Position() const;
+    void SetPosition(int position);
+
+private:
+    void Step(int delta);
+
+    TEdit* associate_ = nullptr;
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+    int min_ = 0;
+    int max_ = 100;
+    mutable int position_ = 0;
+};
+
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+
+public:
+    explicit TCheckBox(const QString& caption = QString(), QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    bool Checked() const { return isChecked(); }
+    // A change from code runs OnClick as a click does.
+    void SetChecked(bool checked) { setChecked(checked); }
+
+    TNotifyEvent OnClick;
+};
+
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TGroupBox(const QString& caption = QString(), QWidget* parent = nullptr);
+    QString Caption() const { return title(); }
+    void SetCaption(const QString& caption) { setTitle(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+};
+
+// A group of radio buttons made from Items; a change of ItemIndex, from code
+// or by the user, runs OnClick.
+class TRadioGroup : public TGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(TStrings* Items READ Items)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+
+public:
+    explicit TRadioGroup(const QString& caption = QString(), QWidget* parent = nullptr);
+    TStrings* Items() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    void SetColumns(int columns);
+
+    TNotifyEvent OnClick;
+
+private:
+    void Rebuild();
+
+    TStrings* items_;
+    QButtonGroup* buttons_;
+    QGridLayout* grid_;
+    int columns_ = 1;
+    int itemIndex_ = -1;
+};
+
+class TPanel : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption) { caption_ = caption; }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+private:
+    QString caption_;
+};
+
+// A combo box whose items may carry an integer object; OnChange runs only for
+// the user's choices and typing, never for a selection made from code.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(TStrings* Items READ Items)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+
+public:
+    explicit TComboBox(QWidget* parent = nullptr);
+    TStrings* Items() const { return items_; }
+    QString Text() const { return currentText(); }
+    void SetText(const QString& text) { setEditText(text); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);
+    void AddObject(const QString& text, qintptr object);
+    qintptr Object(int index) const;
+
+    TNotifyEvent OnChange;
+
+private:
+    void SyncFromItems();
+
+    TStrings* items_;
+    QList<qintptr> objects_;
+    bool syncing_ = false;
+};
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(TStrings* Lines READ Lines)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+    TStrings* Lines() const { return lines_; }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+private:
+    TStrings* lines_;
+};
+
+class TTabSheet : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TTabSheet(QWidget* parent = nullptr);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption) { caption_ = caption; }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+private:
+    QString caption_;
+};
+
+// Pages without tabs: one page is shown at a time, chosen from code.
+class TPageControl : public QStackedWidget {
+    Q_OBJECT
+    Q_PROPERTY(int ActivePageIndex READ ActivePageIndex WRITE SetActivePageIndex)
+
+public:
+    explicit TPageControl(QWidget* parent = nullptr);
+    TTabSheet* AddPage(TTabSheet* page);
+    int ActivePageIndex() const { return currentIndex(); }
+    void SetActivePageIndex(int index) { setCurrentIndex(index); }
+    int PageCount() const { return count(); }
+};
+
+class TListColumn : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+
+public:
+    explicit TListColumn(QObject* parent = nullptr) : TCollectionItem(parent) {}
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    int Width() const { return width_; }
+    void SetWidth(int width);
+
+private:
+    QString caption_;
+    int width_ = 50;
+};
+
+// A report-style list: columns with captions, rows of texts.
+class TListView : public QTreeWidget {
+    Q_OBJECT
+    Q_PROPERTY(TCollection* Columns READ Columns)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TListView(QWidget* parent = nullptr);
+    TCollection* Columns() const { return columns_; }
+    TListColumn* AddColumn(const QString& caption, int width);
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+    void InsertRow(int index, const QStringList& texts);
+    void AddRow(const QStringList& texts) { InsertRow(RowCount(), texts); }
+    int RowCount() const { return topLevelItemCount(); }
+    QStringList Row(int index) const;
+    void ClearRows() { clear(); }
+
+private:
+    void SyncColumns();
+
+    TCollection* columns_;
+};
+
+class TStatusPanel : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+
+public:
+    explicit TStatusPanel(QObject* parent = nullptr) : TCollectionItem(parent) {}
+    QString Text() const { return text_; }
+    void SetText(const QString& text);
+    int Width() const { return width_; }
+    void SetWidth(int width);
+
+private:
+    QString text_;
+    int width_ = 50;
+};
+
+// A status line of fixed-width panels.
+class TStatusBar : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(TCollection* Panels READ Panels)
+    Q_PROPERTY(QString SimpleText READ SimpleText WRITE SetSimpleText)
+
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+    TCollection* Panels() const { return panels_; }
+    TStatusPanel* AddPanel(int width);
+    TStatusPanel* Panel(int index) const;
+    QString SimpleText() const { return simpleText_; }
+    void SetSimpleText(const QString& text);
+
+private:
+    void SyncPanels();
+
+    TCollection* panels_;
+    QHBoxLayout* row_;
+    QList<QLabel*> labels_;
+    QString simpleText_;
+};
+
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+    Q_PROPERTY(int Position READ Position WRITE SetPosition)
+
+public:
+    explicit TProgressBar(QWidget* parent = nullptr);
+    int Position() const { return value(); }
+    void SetPosition(int position) { setValue(position); }
+};
+
+class TDateTimePicker : public QDateTimeEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    enum Kind { dtkDate, dtkTime };
+    explicit TDateTimePicker(Kind kind, QWidget* parent = nullptr);
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+};
+
+// A command with a caption and a hint that menu items and buttons take over.
+class TAction : public QAction {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TAction(const QString& caption, const QString& hint, QObject* parent);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint);
+
+    // Runs OnExecute when the action is enabled; answers whether it ran.
+    bool Execute();
+
+    TNotifyEvent OnExecute;
+};
+
+// Groups a window's actions.
+class TActionList : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TActionList(QObject* parent) : QObject(parent) {}
+};
+
+// A menu entry; with an action it shows the action's caption and hint and runs it.
+class TMenuItem : public QAction {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    explicit TMenuItem(const QString& caption, QObject* parent);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint);
+    void SetAction(TAction* action);
+    // Makes this item a submenu and answers the submenu's entries' parent.
+    QMenu* SubMenu();
+    TMenuItem* Add(TMenuItem* item);
+    void AddSeparator();
+
+private:
+    TAction* action_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+class TMainMenu : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TMainMenu(QWidget* form);
+    QMenuBar* Bar() const { return bar_; }
+    TMenuItem* Add(TMenuItem* item);
+
+private:
+    QMenuBar* bar_;
+};
+
+// File dialogs; a test may answer them through a hook.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+
+public:
+    enum Mode { Open, Save };
+    TOpenDialog(Mode mode, QObject* parent);
+    // "Description|*.ext" pairs, as the filter is written.
+    void SetFilter(const QString& filter) { filter_ = filter; }
+    void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
+    bool Execute();
+    QString FileName() const { return fileName_; }
+
+    using Hook = std::function<bool(const TOpenDialog&, QString& fileName)>;
+    static void SetHook(Hook hook);
+
+    Mode DialogMode() const { return mode_; }
+    QString Filter() const { return filter_; }
+    QString DefaultExt() const { return defaultExt_; }
+
+private:
+    Mode mode_;
+    QString filter_;
+    QString defaultExt_;
+    QString fileName_;
+};

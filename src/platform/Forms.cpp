@@ -1,0 +1,196 @@
+#include "Forms.h"
+
+#include "Controls.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { hide(); }
+
+void TForm::SetFixedClientSize(int w, int h) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(w, h);
+}
+
+int TForm::ShowModal() {
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    if (modalResult_ == mrNone && isVisible())
+        loop.exec();
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+    modalResult_ = result;
+    if (result != mrNone && loop_ != nullptr)
+        loop_->quit();
+}
+
+void TForm::CenterOn(const QWidget* other) {
+    const QRect area = other != nullptr ? other->frameGeometry()
+                                        : QGuiApplication::primaryScreen()->availableGeometry();
+    move(area.center() - rect().center());
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (OnShow)
+        platform::Guard(OnShow);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (OnCloseQuery)
+        platform::Guard([&] { OnCloseQuery(canClose); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    if (OnClose)
+        platform::Guard(OnClose);
+    if (loop_ != nullptr && modalResult_ == mrNone)
+        SetModalResult(mrCancel);
+    event->accept();
+}
+
+// A button that can take Enter or Esc: visible and enabled, on this window.
+static bool Clickable(const TButton* b) { return b->isVisible() && b->isEnabled(); }
+
+bool TForm::ClickButton(bool defaultButton) {
+    if (defaultButton) {
+        if (auto* focused = qobject_cast<TButton*>(QApplication::focusWidget());
+            focused != nullptr && platform::OwnerOf(focused) == this && Clickable(focused)) {
+            focused->click();
+            return true;
+        }
+    }
+    for (TButton* b : findChildren<TButton*>()) {
+        if (platform::OwnerOf(b) != this || !Clickable(b))
+            continue;
+        if (defaultButton ? b->Default() : b->Cancel()) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    if ((enter || escape) && event->modifiers() == Qt::NoModifier && ClickButton(enter)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+namespace platform {
+
+static TApplication* theApplication = nullptr;
+
+TApplication* Application() { return theApplication; }
+
+TApplication::TApplication() {
+    theApplication = this;
+    QAbstractEventDispatcher* dispatcher =
+        QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::DoIdle);
+}
+
+TApplication::~TApplication() {
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+void TApplication::SetOnIdle(TIdleEvent handler) {
+    onIdle_ = std::move(handler);
+    if (onIdle_)
+        QAbstractEventDispatcher::instance(thread())->wakeUp();
+}
+
+void TApplication::DoIdle() {
+    if (!onIdle_ || inIdle_)
+        return;
+    inIdle_ = true;
+    bool done = true;
+    // Copy: the handler may replace itself.
+    const TIdleEvent handler = onIdle_;
+    Guard([&] { handler(this, done); });
+    inIdle_ = false;
+    if (!done)
+        QAbstractEventDispatcher::instance(thread())->wakeUp();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    const TMessageRequest request{text, title_, type, buttons};
+    if (messageHook_)
+        return messageHook_(request);
+    QMessageBox box;
+    box.setWindowTitle(title_);
+    box.setText(text);
+    switch (type) {
+    case mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (buttons) {
+    case mbOK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case mbOKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case mbYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+}
+
+void TApplication::ShowUnknownException() {
+    MessageDlg(QStringLiteral("An unexpected error occurred."), mtError, mbOK);
+}
+
+} // namespace platform
