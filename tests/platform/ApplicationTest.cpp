@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "Exceptions.h"
 #include "Forms.h"
+#include "MessageRecorder.h"
 #include "Sleep.h"
 
 #include <QEventLoop>
@@ -13,24 +14,6 @@
 namespace {
 
 using platform::Application;
-
-// Records the message boxes shown while it lives, answering each with `answer`.
-class MessageRecorder {
-public:
-    explicit MessageRecorder(int answer = mrOk) {
-        Application()->SetMessageHook([this, answer](const TMessageRequest& r) {
-            texts.push_back(r.text);
-            return answer;
-        });
-    }
-    ~MessageRecorder() {
-        Application()->SetMessageHook([](const TMessageRequest& r) {
-            ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
-            return static_cast<int>(mrCancel);
-        });
-    }
-    std::vector<QString> texts;
-};
 
 // Runs the event loop until `quit` is called or a generous safety net fires.
 void RunLoop(QEventLoop& loop) {

@@ -154,8 +154,10 @@ TEST(Action, ButtonsAndMenuItemsFollowTheirAction) {
 TEST(MaskEdit, IpMaskKeepsDotsAndBlanks) {
     TMaskEdit edit;
     edit.SetEditMask(QStringLiteral("!999\\.999\\.999\\.999;1; "));
-    edit.SetText(QStringLiteral("192.168.0  .198"));
-    EXPECT_EQ(edit.displayText(), QStringLiteral("192.168.0  .198"));
+    edit.SetText(QStringLiteral("192.168.0.198"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("192.168.0  .198"));
+    edit.SetText(QStringLiteral("10.1.0.72"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("10 .1  .0  .72 "));
 }
 
 TEST(StatusBar, PanelsShowTheirTexts) {

@@ -1,5 +1,6 @@
 // GoogleTest main for tests that need Qt widgets and the application object.
 #include "Forms.h"
+#include "MessageRecorder.h"
 
 #include <QApplication>
 
@@ -10,10 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::TApplication application;
     // A message box nobody answers would hang the suite: fail loudly instead.
-    application.SetMessageHook([](const TMessageRequest& request) {
-        ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
-        return static_cast<int>(mrCancel);
-    });
+    application.SetMessageHook(MessageRecorder::FailOnMessage);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

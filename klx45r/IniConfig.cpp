@@ -1,0 +1,403 @@
+#include "IniConfig.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace klx45r {
+namespace {
+
+constexpr std::size_t kLongestLine = 1024;
+constexpr std::size_t kLargestFile = 1 << 20;
+constexpr unsigned kLongestTimeoutMs = 60000;
+constexpr unsigned kLongestTrafficIntervalS = 3600;
+
+struct Entry {
+    std::string key;
+    std::string value;
+    int line = 0;
+};
+
+struct Section {
+    std::string name;
+    int line = 0;
+    std::vector<Entry> entries;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+// A value as it can be shown in a message: printable and short.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text.substr(0, 40)) {
+        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return text.size() > 40 ? shown + "..." : shown;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class Reporter {
+public:
+    Reporter(const std::string& fileName, std::vector<std::string>& messages)
+        : fileName_(fileName), messages_(messages) {}
+    void At(int line, const std::string& message) {
+        messages_.push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
+    }
+
+private:
+    const std::string& fileName_;
+    std::vector<std::string>& messages_;
+};
+
+// Sections in file order; a repeated section or key merges into the first.
+std::vector<Section> SplitSections(const std::string& text, Reporter& report) {
+    std::vector<Section> sections;
+    std::map<std::string, std::size_t> sectionIndex;
+    Section* current = nullptr;
+    std::istringstream lines(text);
+    std::string raw;
+    for (int number = 1; std::getline(lines, raw); ++number) {
+        if (raw.size() > kLongestLine) {
+            report.At(number,
+                      "line longer than " + std::to_string(kLongestLine) + " characters; ignored");
+            continue;
+        }
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
+            const auto known = sectionIndex.find(name);
+            if (known != sectionIndex.end()) {
+                report.At(number, "section [" + Printable(name) +
+                                      "] appears again; its keys join the first one");
+                current = &sections[known->second];
+                continue;
+            }
+            sectionIndex[name] = sections.size();
+            sections.push_back(Section{name, number, {}});
+            current = &sections.back();
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            report.At(number, "line \"" + Printable(line) + "\" is not key = value; ignored");
+            continue;
+        }
+        if (current == nullptr) {
+            report.At(number, "key outside any section; ignored");
+            continue;
+        }
+        Entry entry{Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)), number};
+        auto& entries = current->entries;
+        const auto same = std::find_if(entries.begin(), entries.end(),
+                                       [&entry](const Entry& e) { return e.key == entry.key; });
+        if (same != entries.end()) {
+            report.At(number, "key " + Printable(entry.key) + " repeated in [" +
+                                  Printable(current->name) + "]; the later value is used");
+            *same = entry;
+        } else {
+            entries.push_back(entry);
+        }
+    }
+    return sections;
+}
+
+bool ParseNumber(const std::string& text, unsigned long min, unsigned long max,
+                 unsigned long& value) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        return false;
+    }
+    value = std::stoul(text);
+    return value >= min && value <= max;
+}
+
+template <typename T>
+std::function<bool(const std::string&)> Number(T& target, unsigned long min, unsigned long max) {
+    return [&target, min, max](const std::string& text) {
+        unsigned long value = 0;
+        if (!ParseNumber(text, min, max, value)) {
+            return false;
+        }
+        target = static_cast<T>(value);
+        return true;
+    };
+}
+
+// "a.b.c.d" into four bytes in text order.
+std::function<bool(const std::string&)> Ip(std::uint8_t (&target)[4]) {
+    return [&target](const std::string& text) {
+        std::uint8_t octets[4] = {};
+        std::size_t start = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t end = i < 3 ? text.find('.', start) : text.size();
+            unsigned long value = 0;
+            if (end == std::string::npos ||
+                !ParseNumber(Trim(text.substr(start, end - start)), 0, 255, value)) {
+                return false;
+            }
+            octets[i] = static_cast<std::uint8_t>(value);
+            start = end + 1;
+        }
+        std::copy(octets, octets + 4, target);
+        return true;
+    };
+}
+
+// Hexadecimal bytes, optionally separated by blanks, '-' or ':'.
+std::function<bool(const std::string&)> HexBytes(std::uint8_t* target, std::size_t count) {
+    return [target, count](const std::string& text) {
+        std::string digits;
+        for (unsigned char c : text) {
+            if (std::isxdigit(c)) {
+                digits += static_cast<char>(c);
+            } else if (c != ' ' && c != '-' && c != ':') {
+                return false;
+            }
+        }
+        if (digits.size() != count * 2) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            target[i] = static_cast<std::uint8_t>(std::stoul(digits.substr(i * 2, 2), nullptr, 16));
+        }
+        return true;
+    };
+}
+
+std::function<bool(const std::string&)> Text(std::string& target, std::size_t longest) {
+    return [&target, longest](const std::string& text) {
+        if (text.size() > longest || text.find('\0') != std::string::npos) {
+            return false;
+        }
+        target = text;
+        return true;
+    };
+}
+
+std::function<bool(const std::string&)> Version(TReaderVersion& target) {
+    return [&target](const std::string& text) {
+        const auto dot = text.find('.');
+        unsigned long major = 0;
+        unsigned long minor = 0;
+        if (dot == std::string::npos || !ParseNumber(text.substr(0, dot), 0, 255, major) ||
+            !ParseNumber(text.substr(dot + 1), 0, 255, minor)) {
+            return false;
+        }
+        target.Bytes[5] = static_cast<std::uint8_t>(major);
+        target.Bytes[6] = static_cast<std::uint8_t>(minor);
+        return true;
+    };
+}
+
+std::function<bool(const std::string&)> Count(Fault& fault) {
+    return [&fault](const std::string& text) {
+        const std::string word = Lower(text);
+        unsigned long times = 0;
+        if (word == "always" || word == "once") {
+            fault.always = word == "always";
+            fault.remaining = 1;
+            return true;
+        }
+        if (!ParseNumber(text, 1, 1000000, times)) {
+            return false;
+        }
+        fault.always = false;
+        fault.remaining = static_cast<unsigned>(times);
+        return true;
+    };
+}
+
+std::function<bool(const std::string&)> Operation(Fault& fault) {
+    return [&fault](const std::string& text) {
+        fault.operation = CanonicalOperationName(text);
+        return !fault.operation.empty();
+    };
+}
+
+std::function<bool(const std::string&)> Address(std::optional<std::uint16_t>& target) {
+    return [&target](const std::string& text) {
+        std::uint16_t address = 0;
+        if (!Number(address, 1, 254)(text)) {
+            return false;
+        }
+        target = address;
+        return true;
+    };
+}
+
+using KeyTable = std::map<std::string, std::function<bool(const std::string&)>>;
+
+KeyTable BusKeys(BusConfig& config) {
+    return {{"timeout_ms", Number(config.timeoutMs, 0, kLongestTimeoutMs)},
+            {"traffic_interval_s", Number(config.trafficIntervalS, 0, kLongestTrafficIntervalS)}};
+}
+
+KeyTable ReaderKeys(ReaderState& r) {
+    ReaderParams& p = r.params;
+    NetworkConfigRecord& n = r.network;
+    return {{"address", Number(r.address, 1, 254)},
+            {"ip", Ip(n.ReaderIp)},
+            {"gateway", Ip(n.GateIp)},
+            {"mask", Ip(n.NetMask)},
+            {"host", Ip(n.HostIp)},
+            {"dns1", Ip(n.PriDns)},
+            {"dns2", Ip(n.SecDns)},
+            {"mac", HexBytes(n.Mac, sizeof n.Mac)},
+            {"serial", HexBytes(r.serial.data(), r.serial.size())},
+            {"version", Version(r.version)},
+            {"name", Text(r.name, KLX_NAME_BUFFER - 1)},
+            {"web_password", Text(r.webPassword, KLX_PASSWORD_BUFFER - 1)},
+            {"mode", Number(p.mode, 0, 0xFFFF)},
+            {"channel1_active", Number(p.channels[0].active, 0, 0xFFFF)},
+            {"channel2_active", Number(p.channels[1].active, 0, 0xFFFF)},
+            {"mem_time1", Number(p.channels[0].memTime, 0, 0xFFFF)},
+            {"mem_time2", Number(p.channels[1].memTime, 0, 0xFFFF)},
+            {"dumping1", Number(p.channels[0].dumping, 0, 0xFFFF)},
+            {"dumping2", Number(p.channels[1].dumping, 0, 0xFFFF)},
+            {"relay1_time", Number(p.relays.time1, 0, 0xFFFF)},
+            {"relay2_time", Number(p.relays.time2, 0, 0xFFFF)},
+            {"relay12_active", Number(p.relays.active12, 0, 0xFFFF)},
+            {"relay34_active", Number(p.relays.active34, 0, 0xFFFF)},
+            {"inputs", Number(r.inputs, 0, 0xFFFF)},
+            {"tags1", Number(r.tags[0], 0, 0xFFFF)},
+            {"tags2", Number(r.tags[1], 0, 0xFFFF)}};
+}
+
+KeyTable FaultKeys(Fault& fault) {
+    return {{"operation", Operation(fault)},
+            {"status", Number(fault.status, 1, 0xFFFF)},
+            {"count", Count(fault)},
+            {"address", Address(fault.address)}};
+}
+
+void ApplyKeys(const Section& section, const KeyTable& keys, Reporter& report) {
+    for (const Entry& entry : section.entries) {
+        const auto handler = keys.find(entry.key);
+        if (handler == keys.end()) {
+            report.At(entry.line, "unknown key " + Printable(entry.key) + " in [" +
+                                      Printable(section.name) + "]; ignored");
+        } else if (!handler->second(entry.value)) {
+            report.At(entry.line, "bad value \"" + Printable(entry.value) + "\" for key " +
+                                      Printable(entry.key) + " in [" + Printable(section.name) +
+                                      "]; the default is kept");
+        }
+    }
+}
+
+void AddReader(const Section& section, BusConfig& config, Reporter& report) {
+    ReaderState reader = DefaultReaderState();
+    ApplyKeys(section, ReaderKeys(reader), report);
+    reader.factory = reader.params;
+    const auto clash = std::find_if(
+        config.readers.begin(), config.readers.end(), [&reader](const ReaderState& other) {
+            return other.address == reader.address ||
+                   ReaderIpOf(other.network) == ReaderIpOf(reader.network);
+        });
+    if (clash != config.readers.end()) {
+        report.At(section.line, "[" + Printable(section.name) +
+                                    "] has the address or IP of another reader; left out");
+        return;
+    }
+    config.readers.push_back(reader);
+}
+
+void AddFault(const Section& section, BusConfig& config, Reporter& report) {
+    Fault fault;
+    fault.always = true;
+    ApplyKeys(section, FaultKeys(fault), report);
+    if (fault.operation.empty()) {
+        report.At(section.line, "[" + Printable(section.name) + "] names no operation; left out");
+        return;
+    }
+    config.faults.push_back(fault);
+}
+
+std::string ProgramFolder() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) {
+        return std::string();
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace
+
+BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
+                         std::vector<std::string>& messages) {
+    Reporter report(fileName, messages);
+    BusConfig config;
+    bool readerSections = false;
+    for (const Section& section : SplitSections(text, report)) {
+        if (section.name == "bus") {
+            ApplyKeys(section, BusKeys(config), report);
+        } else if (StartsWith(section.name, "reader")) {
+            readerSections = true;
+            AddReader(section, config, report);
+        } else if (StartsWith(section.name, "fault")) {
+            AddFault(section, config, report);
+        } else {
+            report.At(section.line, "unknown section [" + Printable(section.name) + "]; ignored");
+        }
+    }
+    if (!readerSections) {
+        config.readers.push_back(DefaultReaderState());
+    }
+    return config;
+}
+
+BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        messages.push_back(path + ": cannot be read; the defaults are used");
+        return DefaultBusConfig();
+    }
+    std::string text(kLargestFile + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kLargestFile) {
+        text.resize(kLargestFile);
+        messages.push_back(path + ": larger than " + std::to_string(kLargestFile) +
+                           " bytes; the rest is ignored");
+    }
+    return ParseBusConfig(text, path, messages);
+}
+
+BusConfig LoadConfigBesideProgram() {
+    const std::string folder = ProgramFolder();
+    const std::string path = folder + "KLX45R.ini";
+    if (folder.empty() || access(path.c_str(), F_OK) != 0) {
+        return DefaultBusConfig();
+    }
+    std::vector<std::string> messages;
+    BusConfig config = LoadBusConfigFile(path, messages);
+    for (const std::string& message : messages) {
+        std::fprintf(stderr, "KLX45R: %s\n", message.c_str());
+    }
+    return config;
+}
+
+} // namespace klx45r

@@ -1,0 +1,21 @@
+// The configuration file KLX45R.ini: the readers on the simulated bus, the
+// time-out, the pace of the gate traffic and faults. Bad lines and values
+// are reported with file and line; the defaults stand in for them.
+#pragma once
+
+#include "Bus.h"
+
+#include <string>
+#include <vector>
+
+namespace klx45r {
+
+BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
+                         std::vector<std::string>& messages);
+// A file that cannot be read gives the defaults and a message.
+BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages);
+// KLX45R.ini in the folder of the running program, when it is there; the
+// messages go to standard error.
+BusConfig LoadConfigBesideProgram();
+
+} // namespace klx45r

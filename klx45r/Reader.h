@@ -1,0 +1,64 @@
+// One simulated reader: its state and its answers to requests.
+#pragma once
+
+#include "GateTraffic.h"
+#include "Klx45Test.h"
+#include "Protocol.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace klx45r {
+
+ReaderState DefaultReaderState();
+// First octet of the dotted text in the top byte.
+std::uint32_t ReaderIpOf(const NetworkConfigRecord& network);
+
+class Reader {
+public:
+    static constexpr std::size_t kLogLimit = 1000;
+
+    Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t trafficIntervalMs);
+
+    // The snapshot the test interface shows, with the pending count filled in.
+    ReaderState Snapshot() const;
+    ReaderState& State() { return state_; }
+    std::uint16_t Address() const { return state_.address; }
+
+    // The IP the reader answers at; network changes take effect at ApplyNetwork.
+    std::uint32_t AnsweringIp() const { return answeringIp_; }
+    void ApplyNetwork() { answeringIp_ = ReaderIpOf(state_.network); }
+
+    void RestartTraffic(std::int64_t nowMs, std::int64_t intervalMs);
+    // Logs the traffic events that happened up to nowMs.
+    void CatchUp(std::int64_t nowMs);
+    void Push(const TTransactionRec& transaction);
+
+    Reply Handle(const Request& request, std::int64_t nowMs);
+
+private:
+    struct RadioTest {
+        std::int64_t startMs;
+        std::uint32_t etalonTag;
+        std::uint32_t testTag;
+    };
+
+    ChannelState& ChannelAt(ByteReader& in);
+    void WriteDateTime(ByteWriter& out, std::int64_t nowMs) const;
+    DeviceStatus SetDateTime(ByteReader& in, std::int64_t nowMs);
+    DeviceStatus StopRadioTest(ByteReader& in, ByteWriter& out, std::int64_t nowMs);
+    DeviceStatus Answer(Command command, ByteReader& in, ByteWriter& out, std::int64_t nowMs);
+    DeviceStatus SetFixedBuffer(ByteReader& in, std::size_t size, std::string& text);
+    TTransactionRec TransactionOf(const GateEvent& event) const;
+
+    ReaderState state_;
+    std::uint32_t answeringIp_ = 0;
+    GateTraffic traffic_;
+    std::int64_t loggedUntilMs_ = 0;
+    std::deque<TTransactionRec> log_;
+    std::array<std::optional<RadioTest>, 2> radioTests_{};
+};
+
+} // namespace klx45r

@@ -1,0 +1,64 @@
+// Conversions between the reader's values and the texts the windows show or
+// the operator types: IP addresses in two byte orders, MAC and serial texts,
+// hexadecimal tag numbers, zero padding, flag bytes, event and status texts.
+// Hexadecimal digits produced here are upper case.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Decimal text of value with "0" added in front up to width characters.
+QString ZeroPad(std::int32_t value, int width);
+
+// Reads text as a 32-bit integer: optional sign and decimal digits, or
+// hexadecimal after "$" or (three characters at least) "0x"/"0X", at most
+// eight significant hexadecimal digits. False for anything else, including
+// blanks and values out of range.
+bool TryStrToInt(const QString& text, std::int32_t& value);
+
+// TryStrToInt that raises EConvertError naming the text when it fails.
+std::int32_t StrToInt(const QString& text);
+
+// Tag text such as "00 11 22 33" read as hexadecimal, blanks ignored; 0 when
+// it is no such number or has more than eight significant digits.
+std::uint32_t HexToInt(const QString& text);
+
+// Byte 0 in bits 31..24 down to byte 3 in bits 7..0.
+std::uint32_t ReadBigEndian32(const std::uint8_t* bytes);
+
+// Dotted text, bits 31..24 first.
+QString IpToText(std::uint32_t ip);
+
+// Dotted IP text to a number, blanks ignored, missing octets 0, anything after
+// the fourth octet ignored. Octets above 255 are not refused: they add in with
+// their weight (check with IsValidIpText first where that matters). A
+// non-numeric octet raises EConvertError.
+std::uint32_t TextToIpMsbFirst(const QString& text); // first octet in bits 31..24
+std::uint32_t TextToIpLsbFirst(const QString& text); // first octet in bits 7..0
+
+// True for four dot-separated decimal octets 0..255 once blanks are removed.
+// An empty octet counts as 0, as the parsers read it: a masked edit shows an
+// untouched group as blanks, and an all-blank address is 0.0.0.0.
+bool IsValidIpText(const QString& text);
+
+// The message windows show when refusing text that IsValidIpText rejects.
+QString InvalidIpMessage(const QString& text);
+
+// Six bytes as hexadecimal pairs joined by "-".
+QString MacToText(const std::uint8_t* bytes);
+
+// Serial bytes b0..b6 as b6, (b4 + b5) with two digits at least, "-", b3,
+// "-", b2 b1 b0: bytes 01..07 give 70B-04-030201.
+QString SerialToText(const std::uint8_t* bytes);
+
+// 1 for true, 0 for false.
+std::uint8_t FlagByte(bool value);
+
+// The text of a reader event code, double quotes removed; "Unknown event" for
+// codes the reader does not define.
+QString EventText(std::uint16_t code);
+
+// "Status:", a blank and the status word of stat (empty past the last word),
+// as every status bar shows a DeviceStatus.
+QString StatusText(std::uint16_t stat);

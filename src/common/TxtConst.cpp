@@ -1,0 +1,73 @@
+#include "TxtConst.h"
+
+#include "StrngUtils.h"
+
+namespace {
+
+constexpr unsigned Id(const platform::TResStringRec& rec) {
+    return static_cast<unsigned>(rec.Identifier);
+}
+
+} // namespace
+
+// Kept in step with docs/resource-strings.md; a test compares the two.
+const platform::TModule HInstance{
+    {Id(SStatusWords),
+     "OK Invalid_Param Invalid_Command Bad_CRC Timeout Interface_Error Data_Error"},
+    {Id(SStatusCaption), "Status:"},
+    {Id(SModeNames), "Monitoring One_Touch Registration No_Gate Standard"},
+    {Id(SNoYes), "No Yes"},
+    {Id(SInterfaceCaption), "Interface:"},
+    {Id(SEthernet), "Ethernet"},
+    {Id(SRs485), "RS-485"},
+    {Id(SAddressCaption), "Address:"},
+    {Id(SErrorReadNetParams), "ERROR READ READER NETWORK PARAMS"},
+    {Id(SConfirmDefaults), "All reader senngs will be cleared. Continue?"},
+    {Id(STestInProgress), "TEST IN PROGRESS..."},
+    {Id(STestStopped), "Test stopped..."},
+    {Id(STestNotStart), "Test not start"},
+    {Id(SErrorStartRadioTest), "Error start radiotest - check reader connection"},
+    {Id(SSensorStates), "off ON"},
+    {Id(SReaderFound), "Addr=%s [Version %s.%s]"},
+    {Id(SPasswordCharacters),
+     "The WEB password can only hold characters with codes up to 255 (Latin-1)."},
+    {Id(SUnknown), "<unknown>"},
+    {Id(SUnableToWrite), "Unable to write to %s"},
+    {Id(SInvalidInteger), "'%s' is not a valid integer value"},
+    {Id(SInvalidIpOctet), "'%s' is not a valid number in the IP address '%s'"},
+    {Id(SInvalidIpAddress), "Invalid IP address: %s"},
+    {Id(SEvtNewTagFound), "New tag found"},
+    {Id(SEvtTagLoss), "Tag loss..."},
+    {Id(SEvtGateOpened), "Gate opened"},
+    {Id(SEvtGateClosed), "Gate closed"},
+    {Id(SEvtCarOnSensor), "Car on sensor"},
+    {Id(SEvtCarLeaveSensor), "Car leave sensor"},
+    {Id(SEvtTagSendToChan1), "Tag send to chan. 1"},
+    {Id(SEvtTagSendToChan2), "Tag send to chan. 2"},
+    {Id(SEvtIsLocked), "Is locked"},
+    {Id(SEvtUnlocked), "Unlocked"},
+    {Id(SEvtSetActive), "Set active"},
+    {Id(SEvtSetInactive), "Set inactive"},
+    {Id(SEvtTagInOpposit), "Tag in opposit"},
+    {Id(SEvtStackCleared), "Stack cleared"},
+    {Id(SEvtTagDeleted), "Tag deleted"},
+    {Id(SEvtWaitCar), "Wait car"},
+    {Id(SEvtWaitAccess), "Wait access"},
+    {Id(SEvtWaitGate), "Wait gate"},
+    {Id(SEvtWaitCloseGate), "Wait close gate"},
+    {Id(SEvtAccessFinished), "Access finished"},
+    {Id(SEvtCarNotFound), "Car not found"},
+    {Id(SEvtGateNotOpened), "Gate not opened"},
+    {Id(SEvtGateNotClosed), "Gate not closed"},
+    {Id(SEvtAccessDefault), "Access default"},
+    {Id(SEvtStackOverflow), "Stack overflow"},
+    {Id(SEvtBatteryLow), "Battery low"},
+    {Id(SEvtBatteryRestored), "Battery restored"},
+    {Id(SEvtControllerOn), "Controller on"},
+    {Id(SEvtControllerOff), "Controller off"},
+    {Id(SEvtUnknown), "Unknown event"},
+};
+
+QString ResText(const platform::TResStringRec& rec) {
+    return RemoveChar(platform::LoadResString(&rec), QLatin1Char('"'));
+}

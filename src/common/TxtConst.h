@@ -1,0 +1,89 @@
+// The program's resource strings: every text the program composes at run time
+// is one of these records and is fetched through platform::LoadResString, so a
+// language file can replace it. The built-in texts live in HInstance's table.
+//
+// Ids: 65120..65131, 65136..65151, 65166 and 65167 are the reader event texts,
+// 65152..65165 the other texts of the windows. Texts this program has beyond
+// those take two blocks of their own: 65000..65009 library-level texts
+// (messages of conversions and files), 65010..65019 further window texts.
+// docs/resource-strings.md lists every id with its text.
+#pragma once
+
+#include "ResString.h"
+
+#include <QString>
+
+// The program's own string table.
+extern const platform::TModule HInstance;
+
+namespace txt_detail {
+constexpr platform::TResStringRec Res(std::uintptr_t id) {
+    return {&HInstance, id};
+}
+} // namespace txt_detail
+
+// Word lists (pick a word with PickWord / PickWord01).
+inline constexpr platform::TResStringRec SStatusWords = txt_detail::Res(65152);
+inline constexpr platform::TResStringRec SModeNames = txt_detail::Res(65154);
+inline constexpr platform::TResStringRec SNoYes = txt_detail::Res(65155);
+inline constexpr platform::TResStringRec SSensorStates = txt_detail::Res(65010);
+
+// Status bar texts.
+inline constexpr platform::TResStringRec SStatusCaption = txt_detail::Res(65153);
+inline constexpr platform::TResStringRec SInterfaceCaption = txt_detail::Res(65156);
+inline constexpr platform::TResStringRec SEthernet = txt_detail::Res(65157);
+inline constexpr platform::TResStringRec SRs485 = txt_detail::Res(65158);
+inline constexpr platform::TResStringRec SAddressCaption = txt_detail::Res(65159);
+inline constexpr platform::TResStringRec STestInProgress = txt_detail::Res(65162);
+inline constexpr platform::TResStringRec STestStopped = txt_detail::Res(65163);
+inline constexpr platform::TResStringRec STestNotStart = txt_detail::Res(65164);
+
+// Messages.
+inline constexpr platform::TResStringRec SErrorReadNetParams = txt_detail::Res(65160);
+inline constexpr platform::TResStringRec SConfirmDefaults = txt_detail::Res(65161);
+inline constexpr platform::TResStringRec SErrorStartRadioTest = txt_detail::Res(65165);
+inline constexpr platform::TResStringRec SReaderFound = txt_detail::Res(65011);
+inline constexpr platform::TResStringRec SPasswordCharacters = txt_detail::Res(65012);
+
+// Library-level texts.
+inline constexpr platform::TResStringRec SUnknown = txt_detail::Res(65000);
+inline constexpr platform::TResStringRec SUnableToWrite = txt_detail::Res(65001);
+inline constexpr platform::TResStringRec SInvalidInteger = txt_detail::Res(65002);
+inline constexpr platform::TResStringRec SInvalidIpOctet = txt_detail::Res(65003);
+inline constexpr platform::TResStringRec SInvalidIpAddress = txt_detail::Res(65004);
+
+// Reader event texts (see EventText).
+inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);
+inline constexpr platform::TResStringRec SEvtTagLoss = txt_detail::Res(65167);
+inline constexpr platform::TResStringRec SEvtGateOpened = txt_detail::Res(65136);
+inline constexpr platform::TResStringRec SEvtGateClosed = txt_detail::Res(65137);
+inline constexpr platform::TResStringRec SEvtCarOnSensor = txt_detail::Res(65138);
+inline constexpr platform::TResStringRec SEvtCarLeaveSensor = txt_detail::Res(65139);
+inline constexpr platform::TResStringRec SEvtTagSendToChan1 = txt_detail::Res(65140);
+inline constexpr platform::TResStringRec SEvtTagSendToChan2 = txt_detail::Res(65141);
+inline constexpr platform::TResStringRec SEvtIsLocked = txt_detail::Res(65142);
+inline constexpr platform::TResStringRec SEvtUnlocked = txt_detail::Res(65143);
+inline constexpr platform::TResStringRec SEvtSetActive = txt_detail::Res(65144);
+inline constexpr platform::TResStringRec SEvtSetInactive = txt_detail::Res(65145);
+inline constexpr platform::TResStringRec SEvtTagInOpposit = txt_detail::Res(65146);
+inline constexpr platform::TResStringRec SEvtStackCleared = txt_detail::Res(65147);
+inline constexpr platform::TResStringRec SEvtTagDeleted = txt_detail::Res(65148);
+inline constexpr platform::TResStringRec SEvtWaitCar = txt_detail::Res(65149);
+inline constexpr platform::TResStringRec SEvtWaitAccess = txt_detail::Res(65150);
+inline constexpr platform::TResStringRec SEvtWaitGate = txt_detail::Res(65151);
+inline constexpr platform::TResStringRec SEvtWaitCloseGate = txt_detail::Res(65120);
+inline constexpr platform::TResStringRec SEvtAccessFinished = txt_detail::Res(65121);
+inline constexpr platform::TResStringRec SEvtCarNotFound = txt_detail::Res(65122);
+inline constexpr platform::TResStringRec SEvtGateNotOpened = txt_detail::Res(65123);
+inline constexpr platform::TResStringRec SEvtGateNotClosed = txt_detail::Res(65124);
+inline constexpr platform::TResStringRec SEvtAccessDefault = txt_detail::Res(65125);
+inline constexpr platform::TResStringRec SEvtStackOverflow = txt_detail::Res(65126);
+inline constexpr platform::TResStringRec SEvtBatteryLow = txt_detail::Res(65127);
+inline constexpr platform::TResStringRec SEvtBatteryRestored = txt_detail::Res(65128);
+inline constexpr platform::TResStringRec SEvtControllerOn = txt_detail::Res(65129);
+inline constexpr platform::TResStringRec SEvtControllerOff = txt_detail::Res(65130);
+inline constexpr platform::TResStringRec SEvtUnknown = txt_detail::Res(65131);
+
+// The text of a resource string as windows show it: fetched through
+// LoadResString, double quotes removed.
+QString ResText(const platform::TResStringRec& rec);

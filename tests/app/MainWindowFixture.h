@@ -1,0 +1,103 @@
+// Starts the program's windows against the simulated reader in a folder of
+// their own, with a recorded, instant Sleep and every library call recorded.
+#pragma once
+
+#include "Klx45Test.h"
+#include "Main.h"
+#include "Program.h"
+#include "ProgramPath.h"
+#include "Settings.h"
+#include "Sleep.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        platform::SetProgramFilePath(dir.filePath(QStringLiteral("klx45r-setup")));
+        platform::SetSleepFunction([this](unsigned ms) { sleeps.push_back(ms); });
+        klx45r::test::ResetToDefaults();
+        klx45r::test::UseManualClock(1'418'000'000'000);
+        klx45r::test::SetTimeout(0);
+        klx45r::test::SetTrafficInterval(0);
+        klx45r::test::SetRecording(true);
+        AppSettings = TAppSettings{};
+        ReaderParams = TReaderParams{};
+        ReaderVersion = TReaderVersion{};
+        ChannelParam = {};
+        AccessConfig = {};
+    }
+
+    void TearDown() override {
+        if (frmMain != nullptr) {
+            frmMain->hide();
+            DestroyProgramWindows();
+        }
+        platform::SetSleepFunction(nullptr);
+        platform::SetProgramFilePath(QString());
+        klx45r::test::SetRecording(false);
+        klx45r::test::ResetToDefaults();
+    }
+
+    QString SettingsFile() const { return dir.filePath(QStringLiteral("klx45r-setup.set")); }
+
+    void WriteSettings(const QByteArray& text) {
+        QFile f(SettingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // Creates every window as the program does and shows the main window.
+    void Start() {
+        CreateProgramWindows();
+        frmMain->show();
+        platform::Application()->ProcessMessages();
+    }
+
+    template <class T> T* Find(const char* name) const {
+        T* found = frmMain->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QString Panel(int i) const { return Find<TStatusBar>("sbrStatus")->Panel(i)->Text(); }
+    QString Label(const char* name) const { return Find<TLabel>(name)->Caption(); }
+    void Run(const char* action) { Find<TAction>(action)->Execute(); }
+
+    // The operations called since the last Mark, without their arguments.
+    std::vector<std::string> Operations() const {
+        std::vector<std::string> ops;
+        for (const klx45r::CallRecord& c : klx45r::test::Calls())
+            ops.push_back(c.operation);
+        return ops;
+    }
+    // The trace lines of the calls made since the last Mark.
+    std::vector<std::string> Lines() const { return klx45r::test::CallLog(); }
+    void Mark() const { klx45r::test::ClearCallLog(); }
+
+    QTemporaryDir dir;
+    std::vector<unsigned> sleeps;
+};
+
+// Answers the next modal window with `action` once it is shown.
+inline void WhenModal(TForm* form, std::function<void()> action) {
+    QTimer::singleShot(0, form, [form, action] {
+        if (form->InModal())
+            action();
+        else
+            ADD_FAILURE() << form->objectName().toStdString() << " was not shown modally";
+    });
+}
+
+inline std::vector<std::string> Prefix(const std::vector<std::string>& v, size_t n) {
+    return std::vector<std::string>(v.begin(), v.begin() + static_cast<long>(std::min(n, v.size())));
+}

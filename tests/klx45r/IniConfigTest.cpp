@@ -1,0 +1,229 @@
+#include "Klx45rFixture.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace klx45r_tests {
+namespace {
+
+using klx45r::test::FindReader;
+using klx45r::test::Now;
+using klx45r::test::ResetFromIni;
+
+class IniConfigTest : public Klx45rTest {};
+
+const char* const kGoodIni = R"(; two readers at the north and south gates
+[bus]
+timeout_ms = 120
+traffic_interval_s = 0
+
+[reader1]
+address = 3
+ip = 10.0.0.3
+serial = 01 02 03 04 05 06 07
+version = 2.5
+mode = 4
+name = North gate
+web_password = letmein
+mac = 00-11-22-33-44-55
+gateway = 10.0.0.1
+mask = 255.0.0.0
+host = 10.0.0.99
+dns1 = 10.0.0.53
+dns2 = 10.0.0.54
+channel2_active = 0
+mem_time1 = 50
+dumping2 = 12
+relay1_time = 70
+relay34_active = 1
+inputs = 5
+tags1 = 2
+
+[Reader2]
+ADDRESS = 200
+ip = 10.0.0.200
+
+[fault1]
+operation = GetVersion
+status = 3
+count = once
+address = 200
+)";
+
+TEST_F(IniConfigTest, GoodFileDescribesTheBus) {
+    EXPECT_EQ(ResetFromIni(kGoodIni), std::vector<std::string>{});
+    const auto north = FindReader(3);
+    ASSERT_TRUE(north.has_value());
+    EXPECT_FALSE(FindReader(1).has_value()) << "the file replaces the default reader";
+    EXPECT_EQ(north->serial, (std::array<uint8_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(north->version.Bytes[5], 2);
+    EXPECT_EQ(north->version.Bytes[6], 5);
+    EXPECT_EQ(north->params.mode, 4);
+    EXPECT_EQ(north->factory.mode, 4) << "the file gives the factory values too";
+    EXPECT_EQ(north->name, "North gate");
+    EXPECT_EQ(north->webPassword, "letmein");
+    EXPECT_EQ(north->network.Mac[5], 0x55);
+    EXPECT_EQ(north->network.NetMask[0], 255);
+    EXPECT_EQ(north->network.NetMask[1], 0);
+    EXPECT_EQ(north->network.HostIp[3], 99);
+    EXPECT_EQ(north->network.SecDns[3], 54);
+    EXPECT_EQ(north->params.channels[1].active, 0);
+    EXPECT_EQ(north->params.channels[0].memTime, 50);
+    EXPECT_EQ(north->params.channels[1].dumping, 12);
+    EXPECT_EQ(north->params.relays.time1, 70);
+    EXPECT_EQ(north->params.relays.active34, 1);
+    EXPECT_EQ(north->inputs, 5);
+    EXPECT_EQ(north->tags[0], 2);
+    ASSERT_TRUE(FindReader(200).has_value());
+
+    StartRs485();
+    TReaderVersion version{};
+    EXPECT_EQ(GetVersion(3, &version), dsOK);
+    EXPECT_EQ(GetVersion(200, &version), dsBadCrc) << "the fault";
+    EXPECT_EQ(GetVersion(200, &version), dsOK) << "once only";
+    const std::int64_t before = Now();
+    EXPECT_EQ(GetVersion(4, &version), dsTimeout);
+    EXPECT_EQ(Now() - before, 120);
+
+    StartEthernet(0x0A0000C8);
+    uint8_t address = 0;
+    ASSERT_EQ(GetReaderAddr(&address), dsOK);
+    EXPECT_EQ(address, 200);
+}
+
+TEST_F(IniConfigTest, FileWithoutReaderSectionsKeepsTheDefaultReader) {
+    EXPECT_TRUE(ResetFromIni("[bus]\ntimeout_ms=0\n").empty());
+    EXPECT_TRUE(FindReader(1).has_value());
+}
+
+// One bad input per row: the message names the line and the key or the
+// problem, and what the file meant otherwise still holds.
+struct BadIniCase {
+    const char* name;
+    std::string text;
+    std::string expected; // part of the one message
+};
+
+class BadIniTest : public IniConfigTest, public ::testing::WithParamInterface<BadIniCase> {};
+
+TEST_P(BadIniTest, NamesTheProblemAndKeepsTheDefault) {
+    const std::string text =
+        "[reader1]\naddress = 9\n" + GetParam().text + "\n[bus]\ntimeout_ms=40\n";
+    const std::vector<std::string> messages = ResetFromIni(text);
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("KLX45R.ini:3: "), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(GetParam().expected), std::string::npos) << messages[0];
+    const auto reader = FindReader(9);
+    ASSERT_TRUE(reader.has_value());
+    const klx45r::ReaderState defaults = klx45r::test::DefaultReader();
+    EXPECT_EQ(reader->params.mode, defaults.params.mode);
+    EXPECT_EQ(reader->name, defaults.name);
+    EXPECT_EQ(reader->serial, defaults.serial);
+    EXPECT_EQ(reader->network.ReaderIp[3], 198);
+    StartRs485();
+    uint16_t mode = 0;
+    const std::int64_t before = Now();
+    EXPECT_EQ(GetDeviceMode(8, &mode), dsTimeout);
+    EXPECT_EQ(Now() - before, 40) << "the rest of the file still counts";
+}
+
+const BadIniCase kBadInis[] = {
+    {"Garbage", "this is not an ini line", "not key = value"},
+    {"BinaryBytes", std::string("mode = \x01\xff\x00\x7f", 11), "key mode"},
+    {"BinaryLine", std::string("\x00\x01\x02\x03", 4), "not key = value"},
+    {"VeryLongLine", "name = " + std::string(100000, 'x'), "longer than 1024"},
+    {"BadNumber", "mode = four", "key mode"},
+    {"NegativeNumber", "mode = -1", "key mode"},
+    {"HugeNumber", "mode = 99999999999999999999", "key mode"},
+    {"NumberTooLarge", "mode = 65536", "key mode"},
+    {"BadIp", "ip = 192.168.0", "key ip"},
+    {"IpOctetTooLarge", "ip = 192.168.0.256", "key ip"},
+    {"ShortSerial", "serial = 01 02 03", "key serial"},
+    {"BadVersion", "version = 1.1.1", "key version"},
+    {"NameTooLong", "name = " + std::string(64, 'n'), "key name"},
+    {"UnknownKey", "colour = blue", "unknown key colour"},
+    {"DuplicateKey", "address = 9", "key address repeated"},
+    {"DuplicateSection", "[reader1]", "appears again"},
+    {"UnknownSection", "[gates]", "unknown section [gates]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, BadIniTest, ::testing::ValuesIn(kBadInis),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniConfigTest, BadBusValuesFallBackToTheirDefaults) {
+    const std::vector<std::string> messages =
+        ResetFromIni("[bus]\ntimeout_ms = soon\ntraffic_interval_s = 99999\n");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("KLX45R.ini:2: bad value \"soon\" for key timeout_ms in [bus]"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("traffic_interval_s"), std::string::npos);
+    StartRs485();
+    uint16_t mode = 0;
+    const std::int64_t before = Now();
+    EXPECT_EQ(GetDeviceMode(8, &mode), dsTimeout);
+    EXPECT_EQ(Now() - before, 300);
+}
+
+TEST_F(IniConfigTest, BadReadersAndFaultsAreLeftOutByName) {
+    const std::vector<std::string> messages = ResetFromIni("[reader1]\n[reader2]\nip=1.2.3.4\n"
+                                                           "[fault1]\noperation=Explode\n");
+    ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("[reader2] has the address or IP of another reader"),
+              std::string::npos);
+    EXPECT_NE(messages[1].find("key operation"), std::string::npos);
+    EXPECT_NE(messages[2].find("[fault1] names no operation"), std::string::npos);
+    EXPECT_TRUE(FindReader(1).has_value());
+    StartRs485();
+    uint16_t mode = 0;
+    EXPECT_EQ(GetDeviceMode(1, &mode), dsOK);
+}
+
+TEST_F(IniConfigTest, MessagesGoToStandardError) {
+    ::testing::internal::CaptureStderr();
+    ResetFromIni("[bus]\ntimeout_ms = -5\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("KLX45R.ini:2: bad value \"-5\" for key timeout_ms"), std::string::npos)
+        << err;
+}
+
+TEST_F(IniConfigTest, FileIsReadFromDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("KLX45R.ini").toStdString();
+    std::ofstream(path) << kGoodIni;
+    EXPECT_TRUE(klx45r::test::ResetFromIniFile(path).empty());
+    EXPECT_TRUE(FindReader(3).has_value());
+
+    const std::string missing = dir.filePath("missing.ini").toStdString();
+    const std::vector<std::string> messages = klx45r::test::ResetFromIniFile(missing);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("missing.ini: cannot be read"), std::string::npos);
+    EXPECT_TRUE(FindReader(1).has_value());
+}
+
+TEST_F(IniConfigTest, RandomBytesNeverCrashTheParser) {
+    std::mt19937 random(45);
+    const std::string alphabet = "[]=;#\n\r\t .0123456789abcdefreaderbusfaultaddressip\x01\xff";
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 400);
+        for (int i = 0; i < length; ++i) {
+            text += random() % 4 == 0 ? static_cast<char>(random() % 256)
+                                      : alphabet[random() % alphabet.size()];
+        }
+        ::testing::internal::CaptureStderr();
+        ResetFromIni(text);
+        ::testing::internal::GetCapturedStderr();
+    }
+    ResetFromIni("[reader1]\naddress=4\n");
+    EXPECT_TRUE(FindReader(4).has_value());
+}
+
+} // namespace
+} // namespace klx45r_tests
