@@ -115,9 +115,12 @@ protected:
 // An edit with a fixed pattern: digits and literals, as the IP and MAC fields use.
 class TMaskEdit : public TEdit {
     Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
     explicit TMaskEdit(QWidget* parent = nullptr);
+    // The text as shown: literals kept, empty places as blanks.
+    QString Text() const { return displayText(); }
     // mask: '9' an optional digit, '0' a required digit, 'a' an optional
     // letter or digit, '\' makes the next character a literal; ";1;c" keeps
     // literals in the text and shows empty places as c.

@@ -4,7 +4,18 @@
 
 namespace platform {
 
-QString ProgramFilePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
+static QString& OverriddenPath() {
+    static QString path;
+    return path;
+}
+
+QString ProgramFilePath() {
+    if (!OverriddenPath().isEmpty())
+        return OverriddenPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+void SetProgramFilePath(const QString& path) { OverriddenPath() = path; }
 
 QString ChangeFileExt(const QString& path, const QString& ext) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
