@@ -526,6 +526,7 @@ TTabSheet* TfrmMain::CreateOptionsPage() {
     btnAddressSetup = new TButton(QString(), sheet);
     btnAddressSetup->setObjectName(QStringLiteral("btnAddressSetup"));
     btnAddressSetup->SetAction(actAddressSetup);
+    btnAddressSetup->setMinimumWidth(120);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(btnAddressSetup);
     buttonRow->addStretch(1);

@@ -124,6 +124,15 @@ TEST_F(StartupTest, ClosingAStoppedLibraryStillStopsAndPausesOnce) {
     EXPECT_EQ(sleeps, std::vector<unsigned>{100});
 }
 
+TEST_F(StartupTest, ALibraryThatNeverStopsHoldsTheClosingOnlyAFewSeconds) {
+    Start();
+    klx45r::test::InjectFault("DllStarted", 1, 0); // reports itself started for ever
+    frmMain->close();
+    EXPECT_EQ(sleeps.size(), 50u);
+    EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](unsigned ms) { return ms == 100; }));
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+}
+
 TEST_F(StartupTest, ClosingCopiesTheNetworkEditsIntoTheSettings) {
     Start();
     frmMain->findChild<TMaskEdit*>(QStringLiteral("edtIP"))->SetText(QStringLiteral("10.0.0.5"));
