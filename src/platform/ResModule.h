@@ -1,0 +1,66 @@
+// Resource-only modules: a file in the Windows executable-image format (PE32
+// or PE32+) opened as data, whose RT_RCDATA resources are looked up by name.
+// Nothing in the file is ever run; only its resource section is read.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+constexpr std::uint32_t DONT_RESOLVE_DLL_REFERENCES = 0x1;
+constexpr std::uint32_t LOAD_LIBRARY_AS_DATAFILE = 0x2;
+constexpr std::uintptr_t RT_RCDATA = 10;
+
+// One resource's bytes inside a module's copy of the file.
+struct TResInfo {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+};
+
+// A whole file read into memory and checked once; the RT_RCDATA resources
+// with a name are indexed by that name in upper case.
+class TResModule {
+public:
+    // nullptr when the file cannot be read or fails any check.
+    static std::unique_ptr<TResModule> Open(const QString& fileName);
+    // The same for bytes already in memory (tests, tools).
+    static std::unique_ptr<TResModule> FromBytes(std::vector<std::uint8_t> bytes);
+
+    // The resource named `name` (case-insensitive), or nullptr.
+    const TResInfo* Find(const QString& name) const;
+    // Every indexed name, in upper case, in index order.
+    std::vector<QString> Names() const;
+
+private:
+    explicit TResModule(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool Parse();
+
+    std::vector<std::uint8_t> bytes_;
+    std::map<QString, TResInfo> index_;
+};
+
+// Windows-like operations on top of TResModule; a handle of 0 means failure.
+using HMODULE = std::uintptr_t;
+using HRSRC = const TResInfo*;
+using HGLOBAL = const TResInfo*;
+
+// Only data-file loading exists: without LOAD_LIBRARY_AS_DATAFILE in flags
+// the call fails, since nothing in a module can be run here.
+HMODULE LoadLibraryExW(const char16_t* fileName, void* reserved, std::uint32_t flags);
+// Names only: a numeric resource id is never found, "#123" included.
+HRSRC FindResourceW(HMODULE module, const char16_t* name, std::uintptr_t type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+const void* LockResource(HGLOBAL data);
+std::uint32_t SizeofResource(HMODULE module, HRSRC resource);
+bool FreeLibrary(HMODULE module);
+
+// The module behind a handle that LoadLibraryExW gave, or nullptr.
+const TResModule* ModuleOf(HMODULE module);
+
+} // namespace platform

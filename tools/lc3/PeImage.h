@@ -1,0 +1,26 @@
+// Writing a minimal resource-only image in the Windows executable-image
+// format: headers, one ".rsrc" section, no code. Windows can load it as a
+// data file, and so can our reader.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace lc3 {
+
+enum class TImageKind { Pe32, Pe32Plus };
+
+// An RT_RCDATA resource under a name or, with an empty name, under a
+// numeric id (which our reader never finds: tests use it to prove that).
+struct TPeResource {
+    QString name;
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> data;
+};
+
+std::vector<std::uint8_t> BuildResourceImage(const std::vector<TPeResource>& resources,
+                                             TImageKind kind);
+
+} // namespace lc3
