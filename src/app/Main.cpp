@@ -3,8 +3,11 @@
 #include "About.h"
 #include "Audit.h"
 #include "FindReaders.h"
+#include "LcUnitXE.h"
+#include "LocaleInfo.h"
 #include "LookTags.h"
 #include "NetConfig.h"
+#include "ProgramPath.h"
 #include "RUtils.h"
 #include "RadioSetup.h"
 #include "RadioTest.h"
@@ -42,6 +45,19 @@ constexpr int kWaitTagMin = 1, kWaitTagMax = 127, kWaitTagDefault = 5;
 constexpr int kTimeMin = 1, kTimeMax = 511;
 
 const char* const kPageSuffix[] = {"Mon", "One", "Fly", "NoGt", "Std"};
+
+QString LanguageFileName() {
+    return platform::ChangeFileExt(platform::ProgramFilePath(), QStringLiteral(".lc3"));
+}
+
+// Lists each language of the file in the language box as it is opened.
+std::int32_t LanguageListCallback(std::int32_t iLCID, void* pUd) {
+    QString name = platform::LocaleLanguageName(static_cast<std::uint32_t>(iLCID));
+    if (name.isEmpty())
+        name = ResText(SUnknown);
+    static_cast<TComboBox*>(pUd)->AddObject(name, iLCID);
+    return 1;
+}
 
 QString Name(const char* stem, int page, int ch) {
     return QString::fromLatin1(stem) + QString::fromLatin1(kPageSuffix[page]) +
@@ -503,6 +519,7 @@ TTabSheet* TfrmMain::CreateOptionsPage() {
     cbxSelectLanguage->setEditable(true);
     cbxSelectLanguage->setInsertPolicy(QComboBox::NoInsert);
     cbxSelectLanguage->setMinimumWidth(220);
+    cbxSelectLanguage->OnChange = [this] { cbxSelectLanguageChange(); };
     language->addWidget(lblLanguage);
     language->addWidget(cbxSelectLanguage);
     language->addStretch(1);
@@ -539,12 +556,25 @@ void TfrmMain::FormCreate() {
     LoadSettings(QString());
     if (AppSettings.AutoSave)
         cbxAutoStoreSettings->SetChecked(true);
+    LoadInterfaceLanguage();
     pgcScreens->SetActivePageIndex(pgMonitoring);
     btnSave->setVisible(true);
     StartConnection(AppSettings.InterfaceType);
     actFindReaders->setEnabled(AppSettings.InterfaceType != 0);
     if (DllStarted() != 0)
         actReadReader->Execute();
+}
+
+void TfrmMain::LoadInterfaceLanguage() {
+    const std::int32_t r = LcLoadLanguage(LanguageFileName(), AppSettings.Language,
+                                          &LanguageListCallback, cbxSelectLanguage);
+    if (r == 1) {
+        for (int i = 0; i < cbxSelectLanguage->count(); ++i)
+            if (cbxSelectLanguage->Object(i) == AppSettings.Language)
+                cbxSelectLanguage->SetItemIndex(i);
+    }
+    // A faulty language file is reported and leaves the rest of the start-up alone.
+    platform::Guard([this] { LcTranslateComponent(this); });
 }
 
 // ---------------------------------------------------------------- showing
@@ -574,6 +604,19 @@ void TfrmMain::StartConnection(int useRs) {
     rgrInterfaceType->SetItemIndex(useRs == 0 ? 0 : 1);
     actFindReaders->setEnabled(rgrInterfaceType->ItemIndex() == 1);
     ShowStatus(DllStarted() != 0 ? dsOK : dsInterfaceError);
+}
+
+void TfrmMain::cbxSelectLanguageChange() {
+    const int index = cbxSelectLanguage->ItemIndex();
+    if (index < 0) // typed text names no language of the file
+        return;
+    const auto id = static_cast<std::int32_t>(cbxSelectLanguage->Object(index));
+    AppSettings.Language = id;
+    LcLoadLanguage(LanguageFileName(), static_cast<std::uint32_t>(id), nullptr, nullptr);
+    LcTranslateComponent(this);
+    ShowReaderParams();
+    UpdateStatus(rgrInterfaceType->ItemIndex());
+    ShowStatus(dsOK);
 }
 
 void TfrmMain::rgrInterfaceTypeClick() {

@@ -77,11 +77,13 @@ private:
                           void (TfrmMain::*handler)());
 
     void FormCreate();
+    void LoadInterfaceLanguage();
     void FormShow();
     void FormCloseQuery(bool& canClose);
     void FormClose();
 
     void StartConnection(int useRs);
+    void cbxSelectLanguageChange();
     void rgrInterfaceTypeClick();
     void cbxAutoStoreSettingsClick();
 

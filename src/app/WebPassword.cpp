@@ -1,5 +1,6 @@
 #include "WebPassword.h"
 
+#include "LcUnitXE.h"
 #include "TxtConst.h"
 
 #include <QHBoxLayout>
@@ -59,6 +60,7 @@ TfrmWebPassword::TfrmWebPassword(QWidget* parent) : TForm(parent) {
 void TfrmWebPassword::FormShow() {
     CenterOn(parentWidget());
     edtPassword->clear();
+    LcTranslateComponent(this);
     edtPassword->setFocus();
 }
 

@@ -1,3 +1,4 @@
+#include "LcUnitXE.h"
 #include "Main.h"
 #include "Program.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char* argv[]) {
     frmMain->show();
     const int rc = QApplication::exec();
     DestroyProgramWindows();
+    LcFinalize();
     return rc;
 }

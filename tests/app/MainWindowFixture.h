@@ -3,8 +3,10 @@
 #pragma once
 
 #include "Klx45Test.h"
+#include "LcUnitXE.h"
 #include "Main.h"
 #include "Program.h"
+#include "QtPrinters.h"
 #include "ProgramPath.h"
 #include "Settings.h"
 #include "Sleep.h"
@@ -42,6 +44,7 @@ protected:
             frmMain->hide();
             DestroyProgramWindows();
         }
+        LcFinalize();
         platform::SetSleepFunction(nullptr);
         platform::SetProgramFilePath(QString());
         klx45r::test::SetRecording(false);

@@ -1,0 +1,134 @@
+#include "LanguageFile.h"
+#include "LcsSource.h"
+#include "MainWindowFixture.h"
+#include "MessageRecorder.h"
+#include "WebPassword.h"
+
+namespace {
+
+// Russian and English, with texts that show which language is in force.
+const char* const kSource = R"([Header]
+Options = 0
+Locales = 1049 1033
+
+[Strings]
+65152.1049 = ОК Неверный_параметр
+65152.1033 = Fine Bad_Param
+65153.1049 = Статус:
+65153.1033 = State:
+65155.1049 = Нет Да
+65155.1033 = Nope Yep
+65156.1033 = Link:
+
+[TfrmMain]
+frmMain-Caption.1049 = Настройка считывателя
+frmMain-Caption.1033 = Reader set-up
+actReadReader-Caption.1049 = Прочитать
+lblReaderModeCaption-Caption.1033 = Operating mode
+rgrInterfaceType-Items(1).Strings.1049 = Шина RS-485
+
+[TfrmWebPassword]
+Label1-Caption.1049 = Новый пароль
+)";
+
+class LanguageTest : public MainWindowFixture {
+protected:
+    void WriteLanguageFile(const QString& source) {
+        lc3::TLanguageFile file;
+        QStringList problems;
+        ASSERT_TRUE(lc3::ParseLcs(source, QStringLiteral("test.lcs"), file, problems))
+            << problems.join(QLatin1Char('\n')).toStdString();
+        const std::vector<std::uint8_t> bytes =
+            lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
+        QFile f(dir.filePath(QStringLiteral("klx45r-setup.lc3")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    TComboBox* Languages() const { return Find<TComboBox>("cbxSelectLanguage"); }
+    void Pick(int index) {
+        Languages()->SetItemIndex(index);
+        emit Languages()->activated(index);
+    }
+};
+
+TEST_F(LanguageTest, TheStoredLanguageIsListedSelectedAndApplied) {
+    WriteLanguageFile(QString::fromUtf8(kSource));
+    WriteSettings("[COMMON]\nLANGUAGE=1033\n");
+    Start();
+    ASSERT_EQ(Languages()->count(), 2);
+    EXPECT_EQ(Languages()->itemText(0), QStringLiteral("Russian (Russia)"));
+    EXPECT_EQ(Languages()->Object(1), 1033);
+    EXPECT_EQ(Languages()->ItemIndex(), 1);
+    EXPECT_EQ(frmMain->Caption(), QStringLiteral("Reader set-up"));
+    EXPECT_EQ(Label("lblReaderModeCaption"), QStringLiteral("Operating mode"));
+    EXPECT_EQ(Label("lblChActive1"), QStringLiteral("Yep"));
+    EXPECT_EQ(Panel(0), QStringLiteral("Link: Ethernet"));
+    EXPECT_EQ(Panel(2), QStringLiteral("State: Fine"));
+}
+
+TEST_F(LanguageTest, AnUnlistedLanguageKeepsTheBuiltInTexts) {
+    WriteLanguageFile(QString::fromUtf8(kSource));
+    WriteSettings("[COMMON]\nLANGUAGE=1031\n");
+    Start();
+    EXPECT_EQ(Languages()->count(), 2);
+    EXPECT_EQ(Languages()->ItemIndex(), -1);
+    EXPECT_EQ(frmMain->Caption(), QStringLiteral("KLX45R reader setup utility"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+}
+
+TEST_F(LanguageTest, NoLanguageFileLeavesAnEmptyList) {
+    WriteSettings("[COMMON]\nLANGUAGE=1049\n");
+    Start();
+    EXPECT_EQ(Languages()->count(), 0);
+    EXPECT_EQ(Label("lblChActive1"), QStringLiteral("Yes"));
+}
+
+TEST_F(LanguageTest, PickingALanguageSwitchesTheWindowPanelAndStatusBar) {
+    WriteLanguageFile(QString::fromUtf8(kSource));
+    Start();
+    EXPECT_EQ(Languages()->ItemIndex(), -1); // locale 0 names no language of the file
+    Pick(0);
+    EXPECT_EQ(AppSettings.Language, 1049);
+    EXPECT_EQ(frmMain->Caption(), QString::fromUtf8("Настройка считывателя"));
+    EXPECT_EQ(Find<TAction>("actReadReader")->Caption(), QString::fromUtf8("Прочитать"));
+    EXPECT_EQ(frmMain->findChild<TMenuItem*>(QStringLiteral("miReadReader"))->Caption(),
+              QString::fromUtf8("Прочитать"));
+    EXPECT_EQ(Find<TRadioGroup>("rgrInterfaceType")->Items()->Get(1),
+              QString::fromUtf8("Шина RS-485"));
+    EXPECT_EQ(Label("lblChActive1"), QString::fromUtf8("Да"));
+    EXPECT_EQ(Panel(2), QString::fromUtf8("Статус: ОК"));
+
+    Pick(1); // English has no caption for the action: it keeps the Russian one
+    EXPECT_EQ(frmMain->Caption(), QStringLiteral("Reader set-up"));
+    EXPECT_EQ(Find<TAction>("actReadReader")->Caption(), QString::fromUtf8("Прочитать"));
+    frmMain->close();
+    QFile saved(SettingsFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("LANGUAGE=1033"));
+}
+
+TEST_F(LanguageTest, ToolWindowsTranslateThemselvesWhenShown) {
+    WriteLanguageFile(QString::fromUtf8(kSource));
+    WriteSettings("[COMMON]\nLANGUAGE=1049\n");
+    Start();
+    WhenModal(frmWebPassword, [] {
+        frmWebPassword->findChild<TBitBtn*>(QStringLiteral("BitBtn2"))->click();
+    });
+    Run("actSetWebPwd");
+    EXPECT_EQ(frmWebPassword->findChild<TLabel*>(QStringLiteral("Label1"))->Caption(),
+              QString::fromUtf8("Новый пароль"));
+}
+
+TEST_F(LanguageTest, AFaultyRecordIsReportedAndTheStartGoesOn) {
+    WriteLanguageFile(QString::fromUtf8(kSource) +
+                      QStringLiteral("[TFORM]\nfrmMain-Caption.1049 = x\n[TfrmMain]\n"
+                                     "rgrInterfaceType-Items(x).Strings.1049 = y\n"));
+    WriteSettings("[COMMON]\nLANGUAGE=1049\n");
+    MessageRecorder messages;
+    Start();
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(Panel(2), QString::fromUtf8("Статус: ОК")); // connected and read all the same
+    EXPECT_EQ(Label("lblReaderVersion"), QStringLiteral("1.12"));
+}
+
+} // namespace
