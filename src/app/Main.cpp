@@ -11,9 +11,9 @@
 #include "RUtils.h"
 #include "RadioSetup.h"
 #include "RadioTest.h"
+#include "Sensors.h"
 #include "SetRelays.h"
 #include "Settings.h"
-#include "Sensors.h"
 #include "SincClock.h"
 #include "Sleep.h"
 #include "StrngUtils.h"
@@ -125,9 +125,9 @@ void TfrmMain::CreateActions() {
     alActions = new TActionList(this);
     alActions->setObjectName(QStringLiteral("alActions"));
     using M = TfrmMain;
-    actProgramOptions =
-        CreateAction(QStringLiteral("actProgramOptions"), QStringLiteral("Program options"),
-                     QStringLiteral("Common options for application"), &M::actProgramOptionsExecute);
+    actProgramOptions = CreateAction(
+        QStringLiteral("actProgramOptions"), QStringLiteral("Program options"),
+        QStringLiteral("Common options for application"), &M::actProgramOptionsExecute);
     actLoadSettings =
         CreateAction(QStringLiteral("actLoadSettings"), QStringLiteral("Load settings"),
                      QStringLiteral("Load settings from file"), &M::actLoadSettingsExecute);
@@ -168,28 +168,29 @@ void TfrmMain::CreateActions() {
     actRadioTest = CreateAction(QStringLiteral("actRadioTest"), QStringLiteral("Radio test"),
                                 QStringLiteral("Strat radio test for known tags"), nullptr);
     actRadioTest->OnExecute = [this] { ShowTool(frmRadioTest); };
-    actClearWebPwd = CreateAction(QStringLiteral("actClearWebPwd"),
-                                  QStringLiteral("Clear WEB password"), QString(),
-                                  &M::actClearWebPwdExecute);
+    actClearWebPwd =
+        CreateAction(QStringLiteral("actClearWebPwd"), QStringLiteral("Clear WEB password"),
+                     QString(), &M::actClearWebPwdExecute);
     actSetWebPwd = CreateAction(QStringLiteral("actSetWebPwd"), QStringLiteral("Set WEB password"),
                                 QString(), &M::actSetWebPwdExecute);
     actSetRelayParams = CreateAction(QStringLiteral("actSetRelayParams"),
                                      QStringLiteral("Set Relay Params"), QString(), nullptr);
     actSetRelayParams->OnExecute = [this] { ShowTool(frmRelays); };
-    actSetDefaultParams = CreateAction(QStringLiteral("actSetDefaultParams"),
-                                       QStringLiteral("Default Params"), QString(),
-                                       &M::actSetDefaultParamsExecute);
+    actSetDefaultParams =
+        CreateAction(QStringLiteral("actSetDefaultParams"), QStringLiteral("Default Params"),
+                     QString(), &M::actSetDefaultParamsExecute);
     actLookTagsInStack = CreateAction(QStringLiteral("actLookTagsInStack"),
                                       QStringLiteral("Tags in Stack"), QString(), nullptr);
     actLookTagsInStack->OnExecute = [this] { ShowTool(frmLookTags); };
     actHelpAbout = CreateAction(QStringLiteral("actHelpAbout"), QStringLiteral("About..."),
                                 QStringLiteral("About KLX45 Setup application"), nullptr);
     actHelpAbout->OnExecute = [this] { ShowTool(frmAbout); };
-    actActivate = CreateAction(QStringLiteral("actActivate"), QStringLiteral("Activate"),
-                               QStringLiteral("Activate current reader mode"),
-                               &M::actActivateExecute);
-    actAddressSetup = CreateAction(QStringLiteral("actAddressSetup"), QStringLiteral("Set address's"),
-                                   QStringLiteral("Setup reader address parameters"), nullptr);
+    actActivate =
+        CreateAction(QStringLiteral("actActivate"), QStringLiteral("Activate"),
+                     QStringLiteral("Activate current reader mode"), &M::actActivateExecute);
+    actAddressSetup =
+        CreateAction(QStringLiteral("actAddressSetup"), QStringLiteral("Set address's"),
+                     QStringLiteral("Setup reader address parameters"), nullptr);
     actAddressSetup->OnExecute = [this] { actAddressSetupExecute(); };
     actSetRadioParamsHidden =
         CreateAction(QStringLiteral("actSetRadioParamsHidden"),
@@ -329,8 +330,8 @@ QWidget* TfrmMain::CreateModePanel() {
                                        QStringLiteral("On the fly mode")));
     pgcScreens->AddPage(
         CreateModePage(pgNoGate, QStringLiteral("tbsNoGate"), QStringLiteral("No gate mode")));
-    pgcScreens->AddPage(CreateModePage(pgStandard, QStringLiteral("tbsStandard"),
-                                       QStringLiteral("Extended mode")));
+    pgcScreens->AddPage(
+        CreateModePage(pgStandard, QStringLiteral("tbsStandard"), QStringLiteral("Extended mode")));
     pgcScreens->AddPage(CreateOptionsPage());
     column->addWidget(pgcScreens, 1);
 
@@ -425,9 +426,9 @@ TTabSheet* TfrmMain::CreateModePage(Page page, const QString& name, const QStrin
         c.memTime = CreateNumberField(grid, row++, QStringLiteral("Tag memory time, sec"),
                                       Name("udMemTime", page, ch), memEdit, kMemTimeMin,
                                       kMemTimeMax, kMemTimeDefault);
-        c.dumping = CreateNumberField(grid, row++, QStringLiteral("Dumping, dB"),
-                                      Name("udDumping", page, ch), dumpEdit, kDumpingMin,
-                                      kDumpingMax, 0);
+        c.dumping =
+            CreateNumberField(grid, row++, QStringLiteral("Dumping, dB"),
+                              Name("udDumping", page, ch), dumpEdit, kDumpingMin, kDumpingMax, 0);
 
         const QString nn = QString::number(ch + 1);
         if (page == pgOneTouch) {
@@ -471,22 +472,22 @@ TTabSheet* TfrmMain::CreateModePage(Page page, const QString& name, const QStrin
             a.resetByDc = CreateCheckBox(grid, row++, QStringLiteral("cbxResetByDcStd") + nn,
                                          QStringLiteral("Gate sensor reset cycle"), false);
             const int e = 9 + 4 * ch;
-            a.carWaitTime = CreateNumberField(grid, row++, QStringLiteral("Wait car time, sec"),
-                                              QStringLiteral("udCarWaitTimeStd") + nn,
-                                              QStringLiteral("Edit%1").arg(e), kTimeMin, kTimeMax,
-                                              10);
-            a.accWaitTime = CreateNumberField(grid, row++, QStringLiteral("Wait access time, sec"),
-                                              QStringLiteral("udAccWaitTimeStd") + nn,
-                                              QStringLiteral("Edit%1").arg(e + 1), kTimeMin,
-                                              kTimeMax, 5);
-            a.gateWaitTime = CreateNumberField(grid, row++, QStringLiteral("Gate open time, sec"),
-                                               QStringLiteral("udGateWaitTimeStd") + nn,
-                                               QStringLiteral("Edit%1").arg(e + 2), kTimeMin,
-                                               kTimeMax, 30);
-            a.accDefaultTime = CreateNumberField(grid, row++, QStringLiteral("Default access time"),
-                                                 QStringLiteral("udAccDefaultTimeStd") + nn,
-                                                 QStringLiteral("Edit%1").arg(e + 3), kTimeMin,
-                                                 kTimeMax, 20);
+            a.carWaitTime =
+                CreateNumberField(grid, row++, QStringLiteral("Wait car time, sec"),
+                                  QStringLiteral("udCarWaitTimeStd") + nn,
+                                  QStringLiteral("Edit%1").arg(e), kTimeMin, kTimeMax, 10);
+            a.accWaitTime =
+                CreateNumberField(grid, row++, QStringLiteral("Wait access time, sec"),
+                                  QStringLiteral("udAccWaitTimeStd") + nn,
+                                  QStringLiteral("Edit%1").arg(e + 1), kTimeMin, kTimeMax, 5);
+            a.gateWaitTime =
+                CreateNumberField(grid, row++, QStringLiteral("Gate open time, sec"),
+                                  QStringLiteral("udGateWaitTimeStd") + nn,
+                                  QStringLiteral("Edit%1").arg(e + 2), kTimeMin, kTimeMax, 30);
+            a.accDefaultTime =
+                CreateNumberField(grid, row++, QStringLiteral("Default access time"),
+                                  QStringLiteral("udAccDefaultTimeStd") + nn,
+                                  QStringLiteral("Edit%1").arg(e + 3), kTimeMin, kTimeMax, 20);
         }
         grid->setRowStretch(row, 1);
         halves->addWidget(group, 1);
@@ -626,7 +627,9 @@ void TfrmMain::rgrInterfaceTypeClick() {
     actFindReaders->setEnabled(index != 0);
 }
 
-void TfrmMain::cbxAutoStoreSettingsClick() { AppSettings.AutoSave = cbxAutoStoreSettings->Checked(); }
+void TfrmMain::cbxAutoStoreSettingsClick() {
+    AppSettings.AutoSave = cbxAutoStoreSettings->Checked();
+}
 
 std::uint16_t TfrmMain::ShowStatus(std::uint16_t stat) {
     sbrStatus->Panel(2)->SetText(StatusText(stat));
@@ -646,7 +649,9 @@ void TfrmMain::UpdateStatus(int useRs) {
     }
 }
 
-std::uint16_t TfrmMain::Addr() const { return AppSettings.Rs485Addr; }
+std::uint16_t TfrmMain::Addr() const {
+    return AppSettings.Rs485Addr;
+}
 
 // ---------------------------------------------------------------- reader read-out
 
@@ -673,8 +678,8 @@ bool TfrmMain::ReadReaderParams() {
     }
     if (stat == dsOK) {
         std::uint16_t unused1 = 0, unused2 = 0;
-        stat = GetRfChannelsStat(Addr(), &ChannelParam[0].Active, &ChannelParam[1].Active,
-                                 &unused1, &unused2);
+        stat = GetRfChannelsStat(Addr(), &ChannelParam[0].Active, &ChannelParam[1].Active, &unused1,
+                                 &unused2);
     }
     for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
         stat = GetTagMemTime(Addr(), ch, &ChannelParam[ch - 1].MemTime);
@@ -691,9 +696,8 @@ bool TfrmMain::ReadAccessConfig() {
 
 void TfrmMain::ShowReaderParams() {
     lblReaderMode->SetCaption(PickWord(platform::LoadResString(&SModeNames), ReaderParams.Mode));
-    lblReaderVersion->SetCaption(QStringLiteral("%1.%2")
-                                     .arg(ReaderVersion.Bytes[5])
-                                     .arg(ReaderVersion.Bytes[6]));
+    lblReaderVersion->SetCaption(
+        QStringLiteral("%1.%2").arg(ReaderVersion.Bytes[5]).arg(ReaderVersion.Bytes[6]));
     lblReaderSerial->SetCaption(SerialToText(ReaderParams.Serial));
     lblReaderIp->SetCaption(AppSettings.ReaderIp);
     lblHostIp->SetCaption(AppSettings.HostIp);
@@ -895,7 +899,9 @@ void TfrmMain::actSetWebPwdExecute() {
     ShowStatus(SetWebPassword(Addr(), buffer, count));
 }
 
-void TfrmMain::actClearWebPwdExecute() { ShowStatus(ClearWebPassword(Addr())); }
+void TfrmMain::actClearWebPwdExecute() {
+    ShowStatus(ClearWebPassword(Addr()));
+}
 
 void TfrmMain::actAddressSetupExecute() {
     frmNetConfig->ShowModal();
@@ -903,7 +909,9 @@ void TfrmMain::actAddressSetupExecute() {
     UpdateStatus(rgrInterfaceType->ItemIndex());
 }
 
-void TfrmMain::ShowTool(TForm* form) { form->ShowModal(); }
+void TfrmMain::ShowTool(TForm* form) {
+    form->ShowModal();
+}
 
 // The network dialog's edits hold the addresses the user has seen or typed.
 void TfrmMain::StoreNetworkEdits() {
@@ -917,9 +925,13 @@ void TfrmMain::StoreNetworkEdits() {
 
 // ---------------------------------------------------------------- closing
 
-void TfrmMain::actFileExitExecute() { close(); }
+void TfrmMain::actFileExitExecute() {
+    close();
+}
 
-void TfrmMain::FormCloseQuery(bool& canClose) { canClose = true; }
+void TfrmMain::FormCloseQuery(bool& canClose) {
+    canClose = true;
+}
 
 void TfrmMain::FormClose() {
     AppSettings.InterfaceType = rgrInterfaceType->ItemIndex();

@@ -102,9 +102,8 @@ private:
     void actProgramOptionsExecute() { ShowPage(pgProgOption); }
     void edtMemTimeMon1KeyPress(QChar& key);
     void actActivateExecute();
-    bool WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
-                            std::uint16_t dumping1, std::uint16_t active2,
-                            std::uint16_t memTime2, std::uint16_t dumping2);
+    bool WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1, std::uint16_t dumping1,
+                            std::uint16_t active2, std::uint16_t memTime2, std::uint16_t dumping2);
     bool WriteChannelParamsOf(Page page);
     bool WriteAccessConfig();
     void ActivateWithAccess(Page page);

@@ -1,5 +1,5 @@
-#include "LcUnitXE.h"
 #include "Main.h"
+#include "LcUnitXE.h"
 #include "Program.h"
 
 #include <QApplication>

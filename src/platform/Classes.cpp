@@ -69,7 +69,9 @@ void TCollection::Append(TCollectionItem* item) {
 
 namespace platform {
 
-static bool IsForm(const QObject* obj) { return obj->inherits("TForm"); }
+static bool IsForm(const QObject* obj) {
+    return obj->inherits("TForm");
+}
 
 QObject* OwnerOf(const QObject* component) {
     for (QObject* p = component->parent(); p != nullptr; p = p->parent())

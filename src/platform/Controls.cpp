@@ -175,7 +175,9 @@ void TUpDown::SetPosition(int position) {
         associate_->setText(QString::number(position_));
 }
 
-void TUpDown::Step(int delta) { SetPosition(Position() + delta); }
+void TUpDown::Step(int delta) {
+    SetPosition(Position() + delta);
+}
 
 TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
     connect(this, &QCheckBox::toggled, this, [this] {
@@ -373,7 +375,9 @@ TStatusPanel* TStatusBar::Panel(int index) const {
     return static_cast<TStatusPanel*>(panels_->Item(index));
 }
 
-void TStatusBar::SetSimpleText(const QString& text) { simpleText_ = text; }
+void TStatusBar::SetSimpleText(const QString& text) {
+    simpleText_ = text;
+}
 
 void TStatusBar::SyncPanels() {
     while (labels_.size() < panels_->Count()) {
@@ -460,7 +464,9 @@ TMenuItem* TMenuItem::Add(TMenuItem* item) {
     return item;
 }
 
-void TMenuItem::AddSeparator() { SubMenu()->addSeparator(); }
+void TMenuItem::AddSeparator() {
+    SubMenu()->addSeparator();
+}
 
 TMainMenu::TMainMenu(QWidget* form) : QObject(form), bar_(new QMenuBar(form)) {}
 
@@ -476,7 +482,9 @@ static TOpenDialog::Hook& DialogHook() {
 
 TOpenDialog::TOpenDialog(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {}
 
-void TOpenDialog::SetHook(Hook hook) { DialogHook() = std::move(hook); }
+void TOpenDialog::SetHook(Hook hook) {
+    DialogHook() = std::move(hook);
+}
 
 // "Options file|*.set" becomes "Options file (*.set)".
 static QString QtFilter(const QString& filter) {

@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QThread>
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { hide(); }
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    hide();
+}
 
 void TForm::SetFixedClientSize(int w, int h) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -69,7 +71,9 @@ void TForm::closeEvent(QCloseEvent* event) {
 }
 
 // A button that can take Enter or Esc: visible and enabled, on this window.
-static bool Clickable(const TButton* b) { return b->isVisible() && b->isEnabled(); }
+static bool Clickable(const TButton* b) {
+    return b->isVisible() && b->isEnabled();
+}
 
 bool TForm::ClickButton(bool defaultButton) {
     if (defaultButton) {
@@ -104,7 +108,9 @@ namespace platform {
 
 static TApplication* theApplication = nullptr;
 
-TApplication* Application() { return theApplication; }
+TApplication* Application() {
+    return theApplication;
+}
 
 TApplication::TApplication() {
     theApplication = this;
@@ -137,7 +143,9 @@ void TApplication::DoIdle() {
         QAbstractEventDispatcher::instance(thread())->wakeUp();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
     const TMessageRequest request{text, title_, type, buttons};

@@ -15,7 +15,9 @@ QString ProgramFilePath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-void SetProgramFilePath(const QString& path) { OverriddenPath() = path; }
+void SetProgramFilePath(const QString& path) {
+    OverriddenPath() = path;
+}
 
 QString ChangeFileExt(const QString& path, const QString& ext) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -9,7 +9,9 @@ TModule::TModule(std::initializer_list<Entry> entries) {
         strings_[e.id] = QString::fromUtf8(e.text);
 }
 
-bool TModule::Has(unsigned id) const { return strings_.count(id) != 0; }
+bool TModule::Has(unsigned id) const {
+    return strings_.count(id) != 0;
+}
 
 QString TModule::Text(unsigned id) const {
     auto it = strings_.find(id);
@@ -35,7 +37,9 @@ TLoadResStringProc& LoadResStringTarget() {
     return target;
 }
 
-QString LoadResString(PResStringRec rec) { return LoadResStringTarget()(rec); }
+QString LoadResString(PResStringRec rec) {
+    return LoadResStringTarget()(rec);
+}
 
 int LoadStringW(const TModule* module, unsigned id, char16_t* buffer, int size) {
     if (module == nullptr || buffer == nullptr || size <= 0)

@@ -22,9 +22,15 @@ void Sleep(unsigned milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-QDateTime Now() { return NowSeam() ? NowSeam()() : QDateTime::currentDateTime(); }
+QDateTime Now() {
+    return NowSeam() ? NowSeam()() : QDateTime::currentDateTime();
+}
 
-void SetSleepFunction(SleepFunction f) { SleepSeam() = std::move(f); }
-void SetNowFunction(NowFunction f) { NowSeam() = std::move(f); }
+void SetSleepFunction(SleepFunction f) {
+    SleepSeam() = std::move(f);
+}
+void SetNowFunction(NowFunction f) {
+    NowSeam() = std::move(f);
+}
 
 } // namespace platform

@@ -37,9 +37,9 @@ protected:
     }
 };
 
-const std::vector<std::string> kReadBack = {
-    "GetDeviceMode", "GetVersion",    "ReadSerial", "GetReaderAddr", "GetRfChannelsStat",
-    "GetTagMemTime", "GetTagMemTime", "GetDumping", "GetDumping"};
+const std::vector<std::string> kReadBack = {"GetDeviceMode", "GetVersion",        "ReadSerial",
+                                            "GetReaderAddr", "GetRfChannelsStat", "GetTagMemTime",
+                                            "GetTagMemTime", "GetDumping",        "GetDumping"};
 
 TEST_F(ActivationTest, EnterOnTheMonitoringPageWritesChannelsModeAndReadsBack) {
     Start();
@@ -96,9 +96,8 @@ TEST_F(ActivationTest, OnTheFlyMakesBothChannelsActive) {
 }
 
 TEST_F(ActivationTest, OneTouchSendsWaitTagInTenthsAndTheCarSensorOn) {
-    klx45r::test::UpdateReader(1, [](klx45r::ReaderState& r) {
-        r.params.channels[0].access.CarSensor = 0;
-    });
+    klx45r::test::UpdateReader(
+        1, [](klx45r::ReaderState& r) { r.params.channels[0].access.CarSensor = 0; });
     Start();
     Run("actOneTouch");
     SetEdit("edtWaiTagOne1", QStringLiteral("5"));
@@ -107,7 +106,7 @@ TEST_F(ActivationTest, OneTouchSendsWaitTagInTenthsAndTheCarSensorOn) {
     Run("actActivate");
     const std::vector<klx45r::CallRecord> sent = CallsOf("SetAccessConfig");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(Record(sent[0].buffer).WaitTag, 50);
+    EXPECT_EQ(+Record(sent[0].buffer).WaitTag, 50);
     EXPECT_EQ(Record(sent[0].buffer).CarSensor, 1);
     EXPECT_EQ(Record(sent[1].buffer).DelProcessed, 1);
     EXPECT_EQ(CallsOf("SetDeviceMode").at(0).text, "SetDeviceMode 1 1 -> 0");
@@ -152,8 +151,8 @@ TEST_F(ActivationTest, ExtendedSendsEveryAccessField) {
     EXPECT_EQ(r.CarSensor, 0);
     EXPECT_EQ(r.LockWhileAccess, 1);
     EXPECT_EQ(r.ResetByDc, 1);
-    EXPECT_EQ(r.CarWaitTime, 120);
-    EXPECT_EQ(r.AccDefaultTime, 5110);
+    EXPECT_EQ(+r.CarWaitTime, 120);
+    EXPECT_EQ(+r.AccDefaultTime, 5110);
     EXPECT_EQ(CallsOf("SetDeviceMode").at(0).text, "SetDeviceMode 1 4 -> 0");
     EXPECT_EQ(Label("lblReaderMode"), QStringLiteral("Standard"));
 }
@@ -167,9 +166,10 @@ TEST_F(ActivationTest, FailuresOfTheAccessPagesDoNotStopTheReadBack) {
     klx45r::test::InjectFault("GetAccessConfig", dsDataError, 0);
     Run("actActivate");
     const std::vector<std::string> expected = {
-        "SetChannelActivity", "SetAccessConfig", "SetDeviceMode", "GetDeviceMode", "GetVersion",
-        "ReadSerial",         "GetReaderAddr",   "GetRfChannelsStat", "GetTagMemTime",
-        "GetTagMemTime",      "GetDumping",      "GetDumping",        "GetAccessConfig"};
+        "SetChannelActivity", "SetAccessConfig", "SetDeviceMode", "GetDeviceMode",
+        "GetVersion",         "ReadSerial",      "GetReaderAddr", "GetRfChannelsStat",
+        "GetTagMemTime",      "GetTagMemTime",   "GetDumping",    "GetDumping",
+        "GetAccessConfig"};
     EXPECT_EQ(Operations(), expected);
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Data Error"));
 }

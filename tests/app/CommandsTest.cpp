@@ -52,8 +52,9 @@ TEST_F(CommandsTest, LoadingRs485SettingsRestartsTheLibraryOnTheBus) {
     Run("actLoadSettings");
     EXPECT_EQ(dialogFilter, QStringLiteral("Options file|*.set"));
     EXPECT_EQ(dialogExt, QStringLiteral("set"));
-    const std::vector<std::string> expected = {"DllStarted", "DllStop", "DllStart", "DllStarted",
-                                               "DllStop",    "DllStart", "DllStarted", "DllStarted"};
+    const std::vector<std::string> expected = {"DllStarted", "DllStop",   "DllStart",
+                                               "DllStarted", "DllStop",   "DllStart",
+                                               "DllStarted", "DllStarted"};
     EXPECT_EQ(Operations(), expected);
     EXPECT_EQ(Lines().at(2), "DllStart 0 -> 0");
     EXPECT_EQ(Panel(0), QStringLiteral("Interface: RS-485"));
@@ -115,7 +116,8 @@ TEST_F(CommandsTest, DefaultParamsAskFirst) {
         Mark();
         Run("actSetDefaultParams");
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], QStringLiteral("All reader senngs will be cleared. Continue?"));
+        EXPECT_EQ(messages.texts[0],
+                  QStringLiteral("All reader senngs will be cleared. Continue?"));
         const std::vector<std::string> expected =
             answer == mrYes ? std::vector<std::string>{"ResetReaderParams 1 -> 0"}
                             : std::vector<std::string>{};
@@ -145,8 +147,8 @@ TEST_F(CommandsTest, WebPasswordBufferAndLength) {
         std::vector<std::uint8_t> buffer(32, 0);
         std::copy(c.bytes.begin(), c.bytes.end(), buffer.begin());
         EXPECT_EQ(calls[0].buffer, buffer);
-        EXPECT_EQ(calls[0].text, "SetWebPassword 1 *** " + std::to_string(c.bytes.size() + 1) +
-                                     " -> 0");
+        EXPECT_EQ(calls[0].text,
+                  "SetWebPassword 1 *** " + std::to_string(c.bytes.size() + 1) + " -> 0");
         EXPECT_EQ(klx45r::test::FindReader(1)->webPassword,
                   std::string(c.bytes.begin(), c.bytes.end()));
     }
@@ -166,9 +168,8 @@ TEST_F(CommandsTest, APasswordCharacterBeyondOneByteIsRefused) {
 TEST_F(CommandsTest, CancellingThePasswordDialogSendsNothing) {
     Start();
     Mark();
-    WhenModal(frmWebPassword, [] {
-        frmWebPassword->findChild<TBitBtn*>(QStringLiteral("BitBtn2"))->click();
-    });
+    WhenModal(frmWebPassword,
+              [] { frmWebPassword->findChild<TBitBtn*>(QStringLiteral("BitBtn2"))->click(); });
     Run("actSetWebPwd");
     EXPECT_TRUE(Lines().empty());
 }

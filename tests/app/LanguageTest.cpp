@@ -111,9 +111,8 @@ TEST_F(LanguageTest, ToolWindowsTranslateThemselvesWhenShown) {
     WriteLanguageFile(QString::fromUtf8(kSource));
     WriteSettings("[COMMON]\nLANGUAGE=1049\n");
     Start();
-    WhenModal(frmWebPassword, [] {
-        frmWebPassword->findChild<TBitBtn*>(QStringLiteral("BitBtn2"))->click();
-    });
+    WhenModal(frmWebPassword,
+              [] { frmWebPassword->findChild<TBitBtn*>(QStringLiteral("BitBtn2"))->click(); });
     Run("actSetWebPwd");
     EXPECT_EQ(frmWebPassword->findChild<TLabel*>(QStringLiteral("Label1"))->Caption(),
               QString::fromUtf8("Новый пароль"));

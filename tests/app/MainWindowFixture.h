@@ -6,8 +6,8 @@
 #include "LcUnitXE.h"
 #include "Main.h"
 #include "Program.h"
-#include "QtPrinters.h"
 #include "ProgramPath.h"
+#include "QtPrinters.h"
 #include "Settings.h"
 #include "Sleep.h"
 
@@ -102,5 +102,6 @@ inline void WhenModal(TForm* form, std::function<void()> action) {
 }
 
 inline std::vector<std::string> Prefix(const std::vector<std::string>& v, size_t n) {
-    return std::vector<std::string>(v.begin(), v.begin() + static_cast<long>(std::min(n, v.size())));
+    return std::vector<std::string>(v.begin(),
+                                    v.begin() + static_cast<long>(std::min(n, v.size())));
 }

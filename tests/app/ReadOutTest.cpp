@@ -5,9 +5,9 @@ namespace {
 
 using ReadOutTest = MainWindowFixture;
 
-const std::vector<std::string> kReadOut = {
-    "GetDeviceMode", "GetVersion",    "ReadSerial",    "GetReaderAddr", "GetRfChannelsStat",
-    "GetTagMemTime", "GetTagMemTime", "GetDumping",    "GetDumping"};
+const std::vector<std::string> kReadOut = {"GetDeviceMode", "GetVersion",        "ReadSerial",
+                                           "GetReaderAddr", "GetRfChannelsStat", "GetTagMemTime",
+                                           "GetTagMemTime", "GetDumping",        "GetDumping"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

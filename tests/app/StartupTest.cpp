@@ -62,9 +62,9 @@ TEST_F(StartupTest, ShowStatusNamesTheStatusAndReturnsIt) {
         std::uint16_t stat;
         const char* text;
     };
-    const Case cases[] = {{0, "Status: OK"},          {1, "Status: Invalid Param"},
-                          {3, "Status: Bad CRC"},     {5, "Status: Interface Error"},
-                          {6, "Status: Data Error"},  {7, "Status: "}};
+    const Case cases[] = {{0, "Status: OK"},         {1, "Status: Invalid Param"},
+                          {3, "Status: Bad CRC"},    {5, "Status: Interface Error"},
+                          {6, "Status: Data Error"}, {7, "Status: "}};
     for (const Case& c : cases) {
         EXPECT_EQ(frmMain->ShowStatus(c.stat), c.stat);
         EXPECT_EQ(Panel(2), QString::fromLatin1(c.text));
@@ -88,14 +88,25 @@ QStringList FileLines(const QString& path) {
 TEST_F(StartupTest, ClosingWritesTheDefaultSettingsInTheirOrder) {
     Start();
     frmMain->close();
-    const QStringList expected = {
-        "[COMMON]",        "LANGUAGE=0",          "AUTOSAVE=1",
-        "DT_CURRENT=1",    "[INTERFACE]",         "INT_RS_485=0",
-        "RS485_ADDR=1",    "HOST_IP=192.168.0.72", "READER_IP=192.168.0.198",
-        "NET_MASK=255.255.255.0", "NET_GATE=192.168.0.1", "PRI_DNS_IP=192.168.0.1",
-        "SEC_DNS_IP=192.168.0.2", "[TAGS_FOR_TEST]",   "TEST_TAG=00 11 22 33",
-        "ETALON_TAG=00 11 22 33", "[AUDIT]",           "TO_FILE=0",
-        "REWRITE=0"};
+    const QStringList expected = {"[COMMON]",
+                                  "LANGUAGE=0",
+                                  "AUTOSAVE=1",
+                                  "DT_CURRENT=1",
+                                  "[INTERFACE]",
+                                  "INT_RS_485=0",
+                                  "RS485_ADDR=1",
+                                  "HOST_IP=192.168.0.72",
+                                  "READER_IP=192.168.0.198",
+                                  "NET_MASK=255.255.255.0",
+                                  "NET_GATE=192.168.0.1",
+                                  "PRI_DNS_IP=192.168.0.1",
+                                  "SEC_DNS_IP=192.168.0.2",
+                                  "[TAGS_FOR_TEST]",
+                                  "TEST_TAG=00 11 22 33",
+                                  "ETALON_TAG=00 11 22 33",
+                                  "[AUDIT]",
+                                  "TO_FILE=0",
+                                  "REWRITE=0"};
     EXPECT_EQ(FileLines(SettingsFile()), expected);
     const std::vector<std::string> ops = Operations();
     ASSERT_GE(ops.size(), 2u);
@@ -146,7 +157,8 @@ TEST_F(StartupTest, AnUnreadableAddressBecomesAMessageAndTheProgramGoesOn) {
     MessageRecorder messages;
     Start();
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("1x8"))) << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("1x8")))
+        << messages.texts[0].toStdString();
     EXPECT_TRUE(frmMain->isVisible());
     frmMain->ShowStatus(0);
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));

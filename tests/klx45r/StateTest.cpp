@@ -43,10 +43,10 @@ TEST_F(StateTest, DefaultsDescribeAUsefulReader) {
 
     TAccessConfig access{};
     ASSERT_EQ(GetAccessConfig(1, 2, &access), dsOK);
-    EXPECT_EQ(access.CarWaitTime, 100);
-    EXPECT_EQ(access.AccWaitTime, 50);
-    EXPECT_EQ(access.GateWaitTime, 300);
-    EXPECT_EQ(access.AccDefaultTime, 200);
+    EXPECT_EQ(+access.CarWaitTime, 100);
+    EXPECT_EQ(+access.AccWaitTime, 50);
+    EXPECT_EQ(+access.GateWaitTime, 300);
+    EXPECT_EQ(+access.AccDefaultTime, 200);
     EXPECT_EQ(access.CarSensor, 1);
     EXPECT_EQ(access.GateSens, 1);
     for (uint8_t b : access.Reserved) {

@@ -45,9 +45,9 @@ TEST_F(TrafficTest, EachVehicleRunsThroughSixEventsOldestFirst) {
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(events[i].EventCode, expected[i].code);
+        EXPECT_EQ(+events[i].EventCode, expected[i].code);
         EXPECT_EQ(events[i].Channel, expected[i].channel);
-        EXPECT_EQ(events[i].Year, 2014);
+        EXPECT_EQ(+events[i].Year, 2014);
         EXPECT_EQ(events[i].Month, 11);
         EXPECT_EQ(events[i].Day, 5);
         EXPECT_EQ(events[i].Hour, 9);
@@ -55,8 +55,8 @@ TEST_F(TrafficTest, EachVehicleRunsThroughSixEventsOldestFirst) {
         EXPECT_EQ(events[i].Second, 3 + expected[i].secondsIn);
         EXPECT_EQ(events[i].TagCode != 0, expected[i].tagged);
     }
-    EXPECT_EQ(events[1].TagCode, events[5].TagCode) << "the vehicle's own tag";
-    EXPECT_NE(events[1].TagCode, events[7].TagCode);
+    EXPECT_EQ(+events[1].TagCode, +events[5].TagCode) << "the vehicle's own tag";
+    EXPECT_NE(+events[1].TagCode, +events[7].TagCode);
 }
 
 TEST_F(TrafficTest, EventsArriveAsTimePasses) {
@@ -117,7 +117,7 @@ TEST_F(TrafficTest, TransactionsCarryTheReadersClock) {
     AdvanceClock(6000);
     const std::vector<TTransactionRec> events = Drain();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events[0].Year, 2020);
+    EXPECT_EQ(+events[0].Year, 2020);
     EXPECT_EQ(events[0].Month, 2);
     EXPECT_EQ(events[0].Day, 29);
     EXPECT_EQ(events[0].Hour, 12);
@@ -144,8 +144,8 @@ TEST_F(TrafficTest, PushedTransactionsAreDeliveredInOrder) {
     }
     const std::vector<TTransactionRec> events = Drain();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].EventCode, 0x3009);
-    EXPECT_EQ(events[2].EventCode, 0x300B);
+    EXPECT_EQ(+events[0].EventCode, 0x3009);
+    EXPECT_EQ(+events[2].EventCode, 0x300B);
     EXPECT_FALSE(klx45r::test::PushTransaction(99, TTransactionRec{}));
 }
 

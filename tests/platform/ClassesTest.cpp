@@ -61,8 +61,8 @@ TEST(PublishedProperty, KindAndWritability) {
         EXPECT_EQ(info.kind, c.kind) << c.name;
         EXPECT_EQ(info.writable, c.writable) << c.name;
     }
-    EXPECT_FALSE(platform::FindPublishedProperty(w.group->Items(), QStringLiteral("Strings"),
-                                                 nullptr));
+    EXPECT_FALSE(
+        platform::FindPublishedProperty(w.group->Items(), QStringLiteral("Strings"), nullptr));
 }
 
 TEST(PublishedProperty, ObjectValuedPropertyGivesTheObject) {
