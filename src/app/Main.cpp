@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -113,10 +114,18 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
 }
 
 TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, const QString& hint,
-                                void (TfrmMain::*handler)()) {
+                                std::function<void()> handler) {
     auto* action = new TAction(caption, hint, alActions);
     action->setObjectName(name);
-    action->OnExecute = [this, handler] { (this->*handler)(); };
+    // Status displays let commands in between two library calls: a command
+    // that arrives while another one runs is refused, so sequences never mix.
+    action->OnExecute = [this, handler] {
+        if (busy_)
+            return;
+        busy_ = true;
+        const auto done = qScopeGuard([this] { busy_ = false; });
+        handler();
+    };
     addAction(action); // keeps its shortcut alive while the window is active
     return action;
 }
@@ -124,78 +133,77 @@ TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, con
 void TfrmMain::CreateActions() {
     alActions = new TActionList(this);
     alActions->setObjectName(QStringLiteral("alActions"));
-    using M = TfrmMain;
     actProgramOptions = CreateAction(
         QStringLiteral("actProgramOptions"), QStringLiteral("Program options"),
-        QStringLiteral("Common options for application"), &M::actProgramOptionsExecute);
-    actLoadSettings =
-        CreateAction(QStringLiteral("actLoadSettings"), QStringLiteral("Load settings"),
-                     QStringLiteral("Load settings from file"), &M::actLoadSettingsExecute);
+        QStringLiteral("Common options for application"), [this] { actProgramOptionsExecute(); });
+    actLoadSettings = CreateAction(
+        QStringLiteral("actLoadSettings"), QStringLiteral("Load settings"),
+        QStringLiteral("Load settings from file"), [this] { actLoadSettingsExecute(); });
     actSaveSettings =
         CreateAction(QStringLiteral("actSaveSettings"), QStringLiteral("Save settings"),
-                     QStringLiteral("Save settings to file"), &M::actSaveSettingsExecute);
-    actFileExit = CreateAction(QStringLiteral("actFileExit"), QStringLiteral("Exit"),
-                               QStringLiteral("Exit KLX45 Setup program"), &M::actFileExitExecute);
-    actMonitoring =
-        CreateAction(QStringLiteral("actMonitoring"), QStringLiteral("Monitoring"),
-                     QStringLiteral("Switch reader to Monitoring mode"), &M::actMonitoringExecute);
-    actOnTheFly =
-        CreateAction(QStringLiteral("actOnTheFly"), QStringLiteral("Registration"),
-                     QStringLiteral("Switch reader to On the fly mode"), &M::actOnTheFlyExecute);
-    actOneTouch =
-        CreateAction(QStringLiteral("actOneTouch"), QStringLiteral("One touch"),
-                     QStringLiteral("Switch reader to One touch mode"), &M::actOneTouchExecute);
+                     QStringLiteral("Save settings to file"), [this] { actSaveSettingsExecute(); });
+    actFileExit =
+        CreateAction(QStringLiteral("actFileExit"), QStringLiteral("Exit"),
+                     QStringLiteral("Exit KLX45 Setup program"), [this] { actFileExitExecute(); });
+    actMonitoring = CreateAction(QStringLiteral("actMonitoring"), QStringLiteral("Monitoring"),
+                                 QStringLiteral("Switch reader to Monitoring mode"),
+                                 [this] { actMonitoringExecute(); });
+    actOnTheFly = CreateAction(QStringLiteral("actOnTheFly"), QStringLiteral("Registration"),
+                               QStringLiteral("Switch reader to On the fly mode"),
+                               [this] { actOnTheFlyExecute(); });
+    actOneTouch = CreateAction(QStringLiteral("actOneTouch"), QStringLiteral("One touch"),
+                               QStringLiteral("Switch reader to One touch mode"),
+                               [this] { actOneTouchExecute(); });
     actNoGate = CreateAction(QStringLiteral("actNoGate"), QStringLiteral("No gate"),
-                             QStringLiteral("Switch reader to No gate mode"), &M::actNoGateExecute);
-    actExtended =
-        CreateAction(QStringLiteral("actExtended"), QStringLiteral("Extended"),
-                     QStringLiteral("Switch reader to Standard mode"), &M::actExtendedExecute);
-    actAudit = CreateAction(QStringLiteral("actAudit"), QStringLiteral("Online audit"),
-                            QStringLiteral("Set on online audit mode"), nullptr);
-    actAudit->OnExecute = [this] { ShowTool(frmAudit); };
+                             QStringLiteral("Switch reader to No gate mode"),
+                             [this] { actNoGateExecute(); });
+    actExtended = CreateAction(QStringLiteral("actExtended"), QStringLiteral("Extended"),
+                               QStringLiteral("Switch reader to Standard mode"),
+                               [this] { actExtendedExecute(); });
+    actAudit =
+        CreateAction(QStringLiteral("actAudit"), QStringLiteral("Online audit"),
+                     QStringLiteral("Set on online audit mode"), [this] { ShowTool(frmAudit); });
     actSetDateTime = CreateAction(QStringLiteral("actSetDateTime"), QStringLiteral("Date and time"),
-                                  QStringLiteral("Set date and time in reader clock"), nullptr);
-    actSetDateTime->OnExecute = [this] { ShowTool(frmSincClock); };
+                                  QStringLiteral("Set date and time in reader clock"),
+                                  [this] { ShowTool(frmSincClock); });
     actFindReaders = CreateAction(QStringLiteral("actFindReaders"), QStringLiteral("Find readers"),
-                                  QStringLiteral("Find readers on current inerface"), nullptr);
-    actFindReaders->OnExecute = [this] { ShowTool(frmFindReaders); };
-    actReadReader =
-        CreateAction(QStringLiteral("actReadReader"), QStringLiteral("Read reader"),
-                     QStringLiteral("Read current reader settings"), &M::actReadReaderExecute);
+                                  QStringLiteral("Find readers on current inerface"),
+                                  [this] { ShowTool(frmFindReaders); });
+    actReadReader = CreateAction(QStringLiteral("actReadReader"), QStringLiteral("Read reader"),
+                                 QStringLiteral("Read current reader settings"),
+                                 [this] { actReadReaderExecute(); });
     actTestSensors = CreateAction(QStringLiteral("actTestSensors"), QStringLiteral("Test sensor's"),
-                                  QStringLiteral("Strat test sensor's procedure"), nullptr);
-    actTestSensors->OnExecute = [this] { ShowTool(frmSensors); };
+                                  QStringLiteral("Strat test sensor's procedure"),
+                                  [this] { ShowTool(frmSensors); });
     actRadioTest = CreateAction(QStringLiteral("actRadioTest"), QStringLiteral("Radio test"),
-                                QStringLiteral("Strat radio test for known tags"), nullptr);
-    actRadioTest->OnExecute = [this] { ShowTool(frmRadioTest); };
+                                QStringLiteral("Strat radio test for known tags"),
+                                [this] { ShowTool(frmRadioTest); });
     actClearWebPwd =
         CreateAction(QStringLiteral("actClearWebPwd"), QStringLiteral("Clear WEB password"),
-                     QString(), &M::actClearWebPwdExecute);
+                     QString(), [this] { actClearWebPwdExecute(); });
     actSetWebPwd = CreateAction(QStringLiteral("actSetWebPwd"), QStringLiteral("Set WEB password"),
-                                QString(), &M::actSetWebPwdExecute);
-    actSetRelayParams = CreateAction(QStringLiteral("actSetRelayParams"),
-                                     QStringLiteral("Set Relay Params"), QString(), nullptr);
-    actSetRelayParams->OnExecute = [this] { ShowTool(frmRelays); };
+                                QString(), [this] { actSetWebPwdExecute(); });
+    actSetRelayParams =
+        CreateAction(QStringLiteral("actSetRelayParams"), QStringLiteral("Set Relay Params"),
+                     QString(), [this] { ShowTool(frmRelays); });
     actSetDefaultParams =
         CreateAction(QStringLiteral("actSetDefaultParams"), QStringLiteral("Default Params"),
-                     QString(), &M::actSetDefaultParamsExecute);
-    actLookTagsInStack = CreateAction(QStringLiteral("actLookTagsInStack"),
-                                      QStringLiteral("Tags in Stack"), QString(), nullptr);
-    actLookTagsInStack->OnExecute = [this] { ShowTool(frmLookTags); };
+                     QString(), [this] { actSetDefaultParamsExecute(); });
+    actLookTagsInStack =
+        CreateAction(QStringLiteral("actLookTagsInStack"), QStringLiteral("Tags in Stack"),
+                     QString(), [this] { ShowTool(frmLookTags); });
     actHelpAbout = CreateAction(QStringLiteral("actHelpAbout"), QStringLiteral("About..."),
-                                QStringLiteral("About KLX45 Setup application"), nullptr);
-    actHelpAbout->OnExecute = [this] { ShowTool(frmAbout); };
-    actActivate =
-        CreateAction(QStringLiteral("actActivate"), QStringLiteral("Activate"),
-                     QStringLiteral("Activate current reader mode"), &M::actActivateExecute);
-    actAddressSetup =
-        CreateAction(QStringLiteral("actAddressSetup"), QStringLiteral("Set address's"),
-                     QStringLiteral("Setup reader address parameters"), nullptr);
-    actAddressSetup->OnExecute = [this] { actAddressSetupExecute(); };
-    actSetRadioParamsHidden =
-        CreateAction(QStringLiteral("actSetRadioParamsHidden"),
-                     QStringLiteral("actSetRadioParamsHidden"), QString(), nullptr);
-    actSetRadioParamsHidden->OnExecute = [this] { ShowTool(frmRadioSetup); };
+                                QStringLiteral("About KLX45 Setup application"),
+                                [this] { ShowTool(frmAbout); });
+    actActivate = CreateAction(QStringLiteral("actActivate"), QStringLiteral("Activate"),
+                               QStringLiteral("Activate current reader mode"),
+                               [this] { actActivateExecute(); });
+    actAddressSetup = CreateAction(
+        QStringLiteral("actAddressSetup"), QStringLiteral("Set address's"),
+        QStringLiteral("Setup reader address parameters"), [this] { actAddressSetupExecute(); });
+    actSetRadioParamsHidden = CreateAction(QStringLiteral("actSetRadioParamsHidden"),
+                                           QStringLiteral("actSetRadioParamsHidden"), QString(),
+                                           [this] { ShowTool(frmRadioSetup); });
     actSetRadioParamsHidden->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
     actSetRadioParamsHidden->setShortcutContext(Qt::WindowShortcut);
 }

@@ -74,7 +74,7 @@ private:
     TCheckBox* CreateCheckBox(QGridLayout* grid, int row, const QString& name,
                               const QString& caption, bool checked);
     TAction* CreateAction(const QString& name, const QString& caption, const QString& hint,
-                          void (TfrmMain::*handler)());
+                          std::function<void()> handler);
 
     void FormCreate();
     void LoadInterfaceLanguage();
@@ -148,6 +148,8 @@ private:
 
     TOpenDialog* OpenDialog;
     TOpenDialog* SaveDialog;
+
+    bool busy_ = false;
 };
 
 extern TfrmMain* frmMain;

@@ -199,6 +199,22 @@ TEST_F(ActivationTest, PageEditsTakeDigitsAndControlKeysOnly) {
     EXPECT_EQ(edit->Text(), QStringLiteral("1"));
 }
 
+TEST_F(ActivationTest, ACommandArrivingDuringASequenceIsRefused) {
+    Start();
+    Mark();
+    bool attempted = false;
+    QTimer::singleShot(0, frmMain, [&] {
+        attempted = true;
+        Run("actActivate"); // arrives while the read-out shows a status
+    });
+    Run("actReadReader");
+    EXPECT_TRUE(attempted);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Operations().size(), 11u);
+    Run("actActivate");
+    EXPECT_FALSE(Writes().empty());
+}
+
 TEST_F(ActivationTest, TheOptionsPageHidesActivateAndEnterDoesNothing) {
     Start();
     Run("actProgramOptions");
