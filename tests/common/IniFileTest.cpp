@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "TempFileTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,28 +15,14 @@ using platform::WritePrivateProfileString;
 
 namespace {
 
-class IniFileTest : public testing::Test {
+class IniFileTest : public TempFileTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    IniFileTest() : TempFileTest("test.ini") {}
 
-    QString Path(const QString& name = QStringLiteral("test.ini")) const {
-        return dir_.filePath(name);
-    }
-    void Put(const QByteArray& bytes) const {
-        QFile f(Path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray Get() const {
-        QFile f(Path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
     QString Read(const char* section, const char* key) const {
         return GetPrivateProfileString(QString::fromUtf8(section), QString::fromUtf8(key),
                                        QStringLiteral("DEF"), Path());
     }
-
-    QTemporaryDir dir_;
 };
 
 struct ReadCase {

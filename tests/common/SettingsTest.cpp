@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "TempFileTest.h"
 #include "TxtConst.h"
 
 #include <QDir>
@@ -71,24 +72,13 @@ void ExpectDefaults(const TAppSettings& s) {
     EXPECT_FALSE(s.AuditRewrite);
 }
 
-class SettingsTest : public testing::Test {
+class SettingsTest : public TempFileTest {
 protected:
+    SettingsTest() : TempFileTest("klx.set") {}
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        TempFileTest::SetUp();
         AppSettings = Dirty();
     }
-    QString Path() const { return dir_.filePath(QStringLiteral("klx.set")); }
-    void Put(const QByteArray& bytes) const {
-        QFile f(Path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray Get() const {
-        QFile f(Path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(SettingsTest, MissingFileGivesDefaults) {
