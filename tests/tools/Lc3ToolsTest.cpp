@@ -1,10 +1,24 @@
-// The language-file tools: the source format, the builder and the dumper.
+// The language-file tools: the source format, the builder and the dumper;
+// and the language file we ship, checked against the program it serves.
+#include "Classes.h"
+#include "Klx45Test.h"
+#include "LcUnitXE.h"
 #include "LcsSource.h"
+#include "Main.h"
+#include "Program.h"
+#include "ProgramPath.h"
+#include "QtPrinters.h"
 #include "ResModule.h"
+#include "TxtConst.h"
+#include "WebPassword.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -115,13 +129,19 @@ QString RunTool(const char* program, const QStringList& args, int* exitCode) {
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
-TEST(Lc3Programs, ShippedSourceBuildsAndDumpsBackToTheSameTranslations) {
+// The shipped source; a parse problem fails the calling test.
+lc3::TLanguageFile Shipped() {
     QFile source(QStringLiteral(KLX_SHIPPED_LCS));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
     QStringList problems;
-    const lc3::TLanguageFile shipped = Parse(QString::fromUtf8(source.readAll()), &problems);
-    ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(shipped.locales, (std::vector<std::uint32_t>{1049, 1031}));
+    lc3::TLanguageFile shipped = Parse(QString::fromUtf8(source.readAll()), &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    return shipped;
+}
+
+TEST(Lc3Programs, ShippedSourceBuildsAndDumpsBackToTheSameTranslations) {
+    const lc3::TLanguageFile shipped = Shipped();
+    EXPECT_EQ(shipped.locales, (std::vector<std::uint32_t>{1033, 1049, 1031}));
 
     QTemporaryDir dir;
     const QString lc3 = dir.filePath(QStringLiteral("out.lc3"));
@@ -147,6 +167,162 @@ TEST(Lc3Programs, BuilderWritesNothingOnProblemsAndDumperRefusesNonModules) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.lc3"))));
     RunTool(KLX_LC3DUMP, {bad}, &code);
     EXPECT_NE(code, 0);
+}
+
+// Every text of the program is given in every language, and the file names
+// no string the program lacks.
+TEST(Lc3ShippedFile, GivesEveryTextInEveryLanguage) {
+    const lc3::TLanguageFile shipped = Shipped();
+    for (const auto& [id, builtin] : HInstance.Strings()) {
+        const auto found = shipped.strings.find(id);
+        ASSERT_NE(found, shipped.strings.end()) << "no translation of " << id;
+        for (std::size_t i = 0; i < shipped.locales.size(); ++i)
+            EXPECT_TRUE(found->second[i].has_value()) << id << "." << shipped.locales[i];
+    }
+    for (const auto& entry : shipped.strings)
+        EXPECT_TRUE(HInstance.Has(entry.first)) << "not a string of the program: " << entry.first;
+    for (const auto& entry : shipped.classes)
+        for (const lc3::TRecord& r : entry.second.records)
+            for (std::size_t i = 0; i < shipped.locales.size(); ++i)
+                EXPECT_TRUE(r.texts[i].has_value())
+                    << entry.second.name.toStdString() << " " << r.path.toStdString() << "."
+                    << shipped.locales[i];
+}
+
+// The program picks words by position and fills in each %s in turn.
+TEST(Lc3ShippedFile, KeepsWordCountsAndPlaceholders) {
+    const platform::TResStringRec wordLists[] = {SStatusWords, SModeNames, SNoYes, SSensorStates};
+    const auto words = [](const QString& text) { return text.split(QLatin1Char(' ')).size(); };
+    const auto placeholders = [](const QString& text) {
+        QStringList found;
+        for (const QRegularExpressionMatch& m :
+             QRegularExpression(QStringLiteral("%.?")).globalMatch(text))
+            found << m.captured();
+        return found;
+    };
+    const lc3::TLanguageFile shipped = Shipped();
+    for (const auto& [id, texts] : shipped.strings) {
+        const QString builtin = HInstance.Text(id);
+        const bool isWordList =
+            std::any_of(std::begin(wordLists), std::end(wordLists),
+                        [id = id](const platform::TResStringRec& r) { return r.Identifier == id; });
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!texts[i])
+                continue;
+            const std::string where = std::to_string(id) + "." + std::to_string(shipped.locales[i]);
+            EXPECT_EQ(placeholders(*texts[i]), placeholders(builtin)) << where;
+            if (isWordList) {
+                EXPECT_EQ(words(*texts[i]), words(builtin)) << where;
+            }
+        }
+    }
+}
+
+// The text at `path` when it names one the translation can write: a string
+// property with a setter, or a line of a string list ("Items(1).Strings").
+std::optional<QString> TextAt(const QObject* target, const QString& path) {
+    platform::TPropInfo info;
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral(R"(^(\w+)\((\d+)\)\.Strings$)")).match(path);
+    if (line.hasMatch()) {
+        if (!platform::FindPublishedProperty(target, line.captured(1), &info) ||
+            info.kind != platform::TPropKind::Object)
+            return std::nullopt;
+        const auto* list = qobject_cast<TStrings*>(platform::ObjectProperty(target, info));
+        const int index = line.captured(2).toInt();
+        if (list == nullptr || index >= list->Count())
+            return std::nullopt;
+        return list->Get(index);
+    }
+    if (!platform::FindPublishedProperty(target, path, &info) ||
+        info.kind != platform::TPropKind::String || !info.writable)
+        return std::nullopt;
+    return info.property.read(target).toString();
+}
+
+class Lc3ShippedWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        platform::SetProgramFilePath(dir.filePath(QStringLiteral("klx45r-setup")));
+        klx45r::test::ResetToDefaults();
+        klx45r::test::SetTimeout(0);
+        klx45r::test::SetTrafficInterval(0);
+        CreateProgramWindows();
+    }
+    void TearDown() override {
+        DestroyProgramWindows();
+        LcFinalize();
+        platform::SetProgramFilePath(QString());
+        klx45r::test::ResetToDefaults();
+    }
+
+    // Each record of the windows checked here, with the object its component
+    // name finds (nullptr: none) and its property path.
+    struct TTarget {
+        const lc3::TRecord* record;
+        QObject* component;
+        QString path;
+    };
+    std::vector<TTarget> Targets(const lc3::TLanguageFile& file) const {
+        const struct {
+            const char* cls;
+            QObject* window;
+        } windows[] = {{"TFRMMAIN", frmMain}, {"TFRMWEBPASSWORD", frmWebPassword}};
+        std::vector<TTarget> targets;
+        for (const auto& w : windows) {
+            const auto cls = file.classes.find(QString::fromLatin1(w.cls));
+            EXPECT_NE(cls, file.classes.end()) << w.cls;
+            if (cls == file.classes.end())
+                continue;
+            for (const lc3::TRecord& r : cls->second.records) {
+                const QString name = r.path.section(QLatin1Char('-'), 0, 0);
+                QObject* component = name.compare(w.window->objectName(), Qt::CaseInsensitive) == 0
+                                         ? w.window
+                                         : platform::FindComponent(w.window, name);
+                targets.push_back({&r, component, r.path.section(QLatin1Char('-'), 1, 1)});
+            }
+        }
+        return targets;
+    }
+
+    QTemporaryDir dir;
+};
+
+// A record naming a control or property the window lacks would silently
+// translate nothing.
+TEST_F(Lc3ShippedWindows, NameComponentsAndPropertiesOfTheirWindows) {
+    const lc3::TLanguageFile shipped = Shipped();
+    for (const TTarget& t : Targets(shipped)) {
+        ASSERT_NE(t.component, nullptr) << "no component for " << t.record->path.toStdString();
+        EXPECT_TRUE(TextAt(t.component, t.path)) << t.record->path.toStdString();
+    }
+}
+
+// Translation writes only what the file names, so English must follow
+// another language in full and put every text back.
+TEST_F(Lc3ShippedWindows, EachLanguageAppliesInFull) {
+    const lc3::TLanguageFile shipped = Shipped();
+    const QString path = dir.filePath(QStringLiteral("shipped.lc3"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> image =
+        lc3::BuildLanguageFile(shipped, lc3::TImageKind::Pe32Plus);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
+    out.close();
+    for (const std::uint32_t lcid : {1049u, 1031u, 1033u}) {
+        ASSERT_EQ(LcLoadLanguage(path, lcid, nullptr, nullptr), 1) << lcid;
+        EXPECT_TRUE(LcTranslateComponent(frmMain)) << lcid;
+        EXPECT_TRUE(LcTranslateComponent(frmWebPassword)) << lcid;
+        const std::size_t index = static_cast<std::size_t>(
+            std::find(shipped.locales.begin(), shipped.locales.end(), lcid) -
+            shipped.locales.begin());
+        for (const TTarget& t : Targets(shipped)) {
+            ASSERT_NE(t.component, nullptr) << t.record->path.toStdString();
+            EXPECT_EQ(TextAt(t.component, t.path), t.record->texts.at(index))
+                << t.record->path.toStdString() << "." << lcid;
+        }
+    }
 }
 
 } // namespace
