@@ -326,7 +326,7 @@ QWidget* TfrmMain::CreateModePanel() {
     auto* panel = new TPanel(this);
     panel->setObjectName(QStringLiteral("Panel2"));
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(6, 6, 6, 6);
 
     pgcScreens = new TPageControl(panel);
     pgcScreens->setObjectName(QStringLiteral("pgcScreens"));
@@ -364,7 +364,7 @@ TUpDown* TfrmMain::CreateNumberField(QGridLayout* grid, int row, const QString& 
     label->setObjectName(QStringLiteral("lbl") + udName.mid(2));
     auto* edit = new TEdit(parent);
     edit->setObjectName(edtName);
-    edit->setFixedWidth(56);
+    edit->setFixedWidth(44);
     edit->setAlignment(Qt::AlignRight);
     edit->OnKeyPress = [this](QChar& key) { edtMemTimeMon1KeyPress(key); };
     auto* ud = new TUpDown(parent);
@@ -387,6 +387,8 @@ TCheckBox* TfrmMain::CreateCheckBox(QGridLayout* grid, int row, const QString& n
     auto* box = new TCheckBox(caption, grid->parentWidget());
     box->setObjectName(name);
     box->setChecked(checked);
+    // A long caption must not squeeze the number fields' labels: it spans the row.
+    box->setMinimumWidth(1);
     grid->addWidget(box, row, 0, 1, 2);
     return box;
 }
@@ -395,8 +397,8 @@ TTabSheet* TfrmMain::CreateModePage(Page page, const QString& name, const QStrin
     auto* sheet = new TTabSheet(this);
     sheet->setObjectName(name);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(4, 6, 4, 4);
+    column->setSpacing(8);
 
     auto* heading = new TLabel(title, sheet);
     heading->setObjectName(QStringLiteral("lblTitle") + QString::fromLatin1(kPageSuffix[page]));
@@ -407,15 +409,16 @@ TTabSheet* TfrmMain::CreateModePage(Page page, const QString& name, const QStrin
     column->addWidget(heading);
 
     auto* halves = new QHBoxLayout;
-    halves->setSpacing(16);
+    halves->setSpacing(6);
     for (int ch = 0; ch < 2; ++ch) {
         const QString n = QString::number(ch + 1);
         auto* group = new TGroupBox(QStringLiteral("Channel ") + n, sheet);
         group->setObjectName(QStringLiteral("grbChannel") + QString::fromLatin1(kPageSuffix[page]) +
                              n);
         auto* grid = new QGridLayout(group);
-        grid->setHorizontalSpacing(10);
-        grid->setVerticalSpacing(8);
+        grid->setContentsMargins(6, 4, 4, 4);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(page == pgStandard ? 4 : 8);
         grid->setColumnStretch(1, 1);
         int row = 0;
         ChannelControls& c = channels[page][ch];
