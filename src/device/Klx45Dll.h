@@ -123,7 +123,8 @@ KLX45R_API DeviceStatus GetAccessConfig(uint16_t addr, uint16_t ch, TAccessConfi
 KLX45R_API DeviceStatus SetAccessConfig(uint16_t addr, uint16_t ch, const TAccessConfig* config);
 
 KLX45R_API DeviceStatus ResetReaderParams(uint16_t addr);
-// password: count bytes including the terminating zero.
+// password: a KLX_PASSWORD_BUFFER-byte buffer; count: the password bytes and
+// their terminating zero.
 KLX45R_API DeviceStatus SetWebPassword(uint16_t addr, const uint8_t* password, uint16_t count);
 KLX45R_API DeviceStatus ClearWebPassword(uint16_t addr);
 
@@ -133,6 +134,7 @@ KLX45R_API DeviceStatus SetNetworkConfig(uint16_t addr, const NetworkConfigRecor
                                          uint16_t length);
 // buffer: KLX_NAME_BUFFER bytes, the name ended by a zero byte.
 KLX45R_API DeviceStatus GetWebName(uint16_t addr, uint8_t* buffer);
+// buffer: KLX_NAME_BUFFER bytes; count: the name bytes and their terminating zero.
 KLX45R_API DeviceStatus SetWebName(uint16_t addr, const uint8_t* buffer, uint16_t count);
 
 // Time word: weekday<<24 | hour<<16 | minute<<8 | second; date word: year<<16 | month<<8 | day.
