@@ -1,5 +1,7 @@
 #include "LcFormat.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 namespace lang {
@@ -18,10 +20,7 @@ std::optional<QString> TLcBytes::Text(std::size_t offset, std::int32_t length) c
     if (length < 0 || offset > size_ || size_ - offset < std::size_t(length))
         return std::nullopt;
     QString text(qsizetype(length / 2), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const std::uint8_t* unit = data_ + offset + std::size_t(i) * 2;
-        text[i] = QChar(char16_t(unit[0] | unit[1] << 8));
-    }
+    qFromLittleEndian<char16_t>(data_ + offset, text.size(), text.data());
     return text;
 }
 

@@ -148,11 +148,15 @@ bool TProp::LoadFromResource(std::int32_t iLangIndex, const lang::TLcBytes& reco
     return true;
 }
 
-void TProp::Translate(std::uint32_t /*iCPage: texts are UTF-16 already*/,
-                      QObject* oComponent) const {
+void TProp::Translate(std::uint32_t iCPage, QObject* oComponent) const {
+    Translate(iCPage, oComponent, platform::TComponentIndex(oComponent));
+}
+
+void TProp::Translate(std::uint32_t /*iCPage: texts are UTF-16 already*/, QObject* oComponent,
+                      const platform::TComponentIndex& components) const {
     QObject* target = oComponent->objectName().compare(sCompName, Qt::CaseInsensitive) == 0
                           ? oComponent
-                          : platform::FindComponent(oComponent, sCompName);
+                          : components.Find(sCompName);
     if (target == nullptr)
         return;
     const TResolved r = Resolve(target, SplitPath(sPropName));
@@ -184,7 +188,8 @@ bool TProps::LoadFromResource(std::int32_t iLangIndex, const QMetaObject* oClass
 }
 
 void TProps::Translate(std::uint32_t iCPage) const {
+    const platform::TComponentIndex components(oComponent);
     for (const auto& prop : oItems)
         if (prop->IsTranslated())
-            prop->Translate(iCPage, oComponent);
+            prop->Translate(iCPage, oComponent, components);
 }

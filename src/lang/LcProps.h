@@ -2,6 +2,7 @@
 // for one window and applied to it and to the components it owns.
 #pragma once
 
+#include "Classes.h"
 #include "LcFormat.h"
 
 #include <QMetaObject>
@@ -22,6 +23,9 @@ public:
     // Writes the translation into the property the path names, when it
     // differs. Throws EConvertError or EListError on a faulty path.
     void Translate(std::uint32_t iCPage, QObject* oComponent) const;
+    // The same, finding components through an index of the window's names.
+    void Translate(std::uint32_t iCPage, QObject* oComponent,
+                   const platform::TComponentIndex& components) const;
 
     const QString& CompName() const { return sCompName; }
     const QString& PropName() const { return sPropName; }

@@ -46,6 +46,7 @@ std::int32_t TLcf::LoadLib(const char16_t* szFileName, std::uint32_t iLCID, TLcC
     // A second load on one engine gives up the first file instead of leaking it.
     if (iLibHandle != 0) {
         pHeader.reset();
+        oModule = nullptr;
         platform::FreeLibrary(iLibHandle);
     }
     iLibHandle = platform::LoadLibraryExW(szFileName, nullptr,
@@ -53,6 +54,7 @@ std::int32_t TLcf::LoadLib(const char16_t* szFileName, std::uint32_t iLCID, TLcC
                                               platform::DONT_RESOLVE_DLL_REFERENCES);
     if (iLibHandle == 0)
         return -1;
+    oModule = platform::ModuleOf(iLibHandle);
     this->pUd = pUd;
     this->pOnGetResStr = pOnGetResStr;
     isOldFormat = true;
@@ -144,10 +146,13 @@ QString TLcf::GetResString(platform::PResStringRec pResStrRec) const {
     if (!GetLangIndex(std::uint32_t(lcid), &index, nullptr, languageCodePage))
         lcid = 0;
     if (lcid != 0) {
-        lang::TLcBytes bytes;
-        if (FindRcData(QString::number(pResStrRec->Identifier), bytes))
-            if (std::optional<QString> text = lang::LcEntryText(bytes, std::size_t(index)))
-                return *text;
+        // String resources are named by their ids in decimal: the module's
+        // index of such names finds one without building its name.
+        if (const platform::TResInfo* res =
+                oModule->FindNumbered(std::uint32_t(pResStrRec->Identifier)))
+            if (std::optional<QString> text =
+                    lang::LcEntryText(lang::TLcBytes(res->data, res->size), std::size_t(index)))
+                return std::move(*text);
     }
     fetch();
     if (builtinLength <= 0)

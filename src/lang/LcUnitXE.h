@@ -45,7 +45,8 @@ public:
 private:
     platform::TLoadResStringProc aOriginal;
     platform::TLoadResStringProc* pPosition;
-    platform::TLoadResStringProc pNewProc;
+    // Where the routine now leads; kept with the redirection for a debugger.
+    [[maybe_unused]] platform::TLoadResStringProc pNewProc;
 };
 
 class TLcf {
@@ -82,6 +83,8 @@ private:
     std::int32_t iLangIndex = 0;
     std::int32_t iPropLangIndex = 0;
     platform::HMODULE iLibHandle = 0;
+    // The module behind iLibHandle, for the lookups of every string fetch.
+    const platform::TResModule* oModule = nullptr;
     std::uint32_t iLCID = 0;
     std::uint32_t iCPage = 0;
     std::unique_ptr<TProc> aProc[1];

@@ -1,6 +1,7 @@
 #include "Classes.h"
 
 #include "Exceptions.h"
+#include "Forms.h"
 
 TStrings::TStrings(QObject* parent) : QObject(parent) {}
 
@@ -70,7 +71,7 @@ void TCollection::Append(TCollectionItem* item) {
 namespace platform {
 
 static bool IsForm(const QObject* obj) {
-    return obj->inherits("TForm");
+    return obj->isWidgetType() && qobject_cast<const TForm*>(obj) != nullptr;
 }
 
 QObject* OwnerOf(const QObject* component) {
@@ -104,6 +105,21 @@ QObject* FindComponent(const QObject* owner, const QString& name) {
     return nullptr;
 }
 
+TComponentIndex::TComponentIndex(const QObject* owner) : owner_(owner) {
+    for (QObject* obj : OwnedComponents(owner))
+        if (!obj->objectName().isEmpty() && !byName_.contains(obj->objectName()))
+            byName_.insert(obj->objectName(), obj);
+}
+
+QObject* TComponentIndex::Find(const QString& name) const {
+    // Names are usually written as declared: the index answers those. Any
+    // other case, and a component renamed or gone since, take the slow way.
+    const QPointer<QObject> found = byName_.value(name);
+    if (found.isNull() || found->objectName() != name)
+        return FindComponent(owner_, name);
+    return found.data();
+}
+
 static TPropKind KindOf(const QMetaProperty& p) {
     if (p.metaType().flags().testFlag(QMetaType::PointerToQObject))
         return TPropKind::Object;
@@ -112,22 +128,30 @@ static TPropKind KindOf(const QMetaProperty& p) {
     return TPropKind::Other;
 }
 
+// The index of the property named `name` in any case; -1 when there is none.
+static int IndexOfProperty(const QMetaObject* mo, const QString& name) {
+    // Files name properties as they are declared: try that first, it is cheap.
+    const int exact = mo->indexOfProperty(name.toLatin1().constData());
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < mo->propertyCount(); ++i)
+        if (QLatin1String(mo->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 bool FindPublishedProperty(const QObject* obj, const QString& name, TPropInfo* info) {
     if (obj == nullptr)
         return false;
-    const QMetaObject* mo = obj->metaObject();
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (info != nullptr) {
-            info->property = p;
-            info->kind = KindOf(p);
-            info->writable = p.isWritable();
-        }
-        return true;
+    const int index = IndexOfProperty(obj->metaObject(), name);
+    if (index < 0)
+        return false;
+    if (info != nullptr) {
+        info->property = obj->metaObject()->property(index);
+        info->kind = KindOf(info->property);
+        info->writable = info->property.isWritable();
     }
-    return false;
+    return true;
 }
 
 QObject* ObjectProperty(const QObject* obj, const TPropInfo& info) {

@@ -3,8 +3,10 @@
 // properties found by name with their kind.
 #pragma once
 
+#include <QHash>
 #include <QMetaProperty>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <vector>
@@ -84,6 +86,19 @@ QObject* OwnerOf(const QObject* component);
 // The component that `owner` owns under `name` (case-insensitive); only the
 // owner's own components, never those of windows it parents.
 QObject* FindComponent(const QObject* owner, const QString& name);
+
+// FindComponent for many lookups in a row: the names are indexed once. A
+// window's names are unique without regard to case, so a name found as
+// written is the one FindComponent would find.
+class TComponentIndex {
+public:
+    explicit TComponentIndex(const QObject* owner);
+    QObject* Find(const QString& name) const;
+
+private:
+    const QObject* owner_;
+    QHash<QString, QPointer<QObject>> byName_;
+};
 
 // Every component that `owner` owns, in creation order.
 std::vector<QObject*> OwnedComponents(const QObject* owner);

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <set>
 
 namespace platform {
 
@@ -132,6 +131,22 @@ bool ReadName(const TBytes& rsrc, std::uint32_t offset, QString& name) {
     return true;
 }
 
+// The value of a name that is a number written the canonical way: digits
+// only, no leading zero, small enough for 32 bits.
+template <class Units>
+bool DecimalName(const Units& name, std::size_t length, std::uint32_t& value) {
+    if (length == 0 || length > 9 || (name[0] == u'0' && length > 1))
+        return false;
+    value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t c = char16_t(name[i]);
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + std::uint32_t(c - u'0');
+    }
+    return true;
+}
+
 QString UpperName(const QString& name) {
     QString upper = name;
     for (QChar& c : upper)
@@ -139,9 +154,10 @@ QString UpperName(const QString& name) {
     return upper;
 }
 
-std::set<const TResModule*>& LiveModules() {
+// Usually one module is open: a vector finds it fastest.
+std::vector<const TResModule*>& LiveModules() {
     // Never destroyed: a module may be freed from a static destructor.
-    static auto* live = new std::set<const TResModule*>;
+    static auto* live = new std::vector<const TResModule*>;
     return *live;
 }
 
@@ -238,7 +254,12 @@ bool TResModule::Parse() {
             std::size_t dataOffset = 0;
             if (!sections.ToFile(dataRva, dataSize, bytes_.size(), dataOffset))
                 return false;
-            index_.emplace(name, TResInfo{bytes_.data() + dataOffset, dataSize});
+            const TResInfo info{bytes_.data() + dataOffset, dataSize};
+            if (index_.emplace(name, info).second) {
+                std::uint32_t number = 0;
+                if (DecimalName(name.utf16(), std::size_t(name.size()), number))
+                    numbered_.emplace(number, info);
+            }
         }
         break;
     }
@@ -248,6 +269,11 @@ bool TResModule::Parse() {
 const TResInfo* TResModule::Find(const QString& name) const {
     auto it = index_.find(UpperName(name));
     return it == index_.end() ? nullptr : &it->second;
+}
+
+const TResInfo* TResModule::FindNumbered(std::uint32_t number) const {
+    auto it = numbered_.find(number);
+    return it == numbered_.end() ? nullptr : &it->second;
 }
 
 std::vector<QString> TResModule::Names() const {
@@ -263,20 +289,26 @@ HMODULE LoadLibraryExW(const char16_t* fileName, void* /*reserved*/, std::uint32
     std::unique_ptr<TResModule> module = TResModule::Open(QString::fromUtf16(fileName));
     if (!module)
         return 0;
-    LiveModules().insert(module.get());
+    LiveModules().push_back(module.get());
     return reinterpret_cast<HMODULE>(module.release());
 }
 
 const TResModule* ModuleOf(HMODULE module) {
     const auto* m = reinterpret_cast<const TResModule*>(module);
-    return LiveModules().count(m) != 0 ? m : nullptr;
+    const std::vector<const TResModule*>& live = LiveModules();
+    return std::find(live.begin(), live.end(), m) != live.end() ? m : nullptr;
 }
 
 HRSRC FindResourceW(HMODULE module, const char16_t* name, std::uintptr_t type) {
     const TResModule* m = ModuleOf(module);
     if (m == nullptr || name == nullptr || type != RT_RCDATA)
         return nullptr;
-    return m->Find(QString::fromUtf16(name));
+    // String resources are named by numbers: find those without building a text.
+    const std::size_t length = std::char_traits<char16_t>::length(name);
+    std::uint32_t number = 0;
+    if (DecimalName(name, length, number))
+        return m->FindNumbered(number);
+    return m->Find(QString::fromUtf16(name, qsizetype(length)));
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
@@ -295,7 +327,8 @@ bool FreeLibrary(HMODULE module) {
     const TResModule* m = ModuleOf(module);
     if (m == nullptr)
         return false;
-    LiveModules().erase(m);
+    std::vector<const TResModule*>& live = LiveModules();
+    live.erase(std::find(live.begin(), live.end(), m));
     delete m;
     return true;
 }

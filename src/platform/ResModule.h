@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,9 @@ public:
 
     // The resource named `name` (case-insensitive), or nullptr.
     const TResInfo* Find(const QString& name) const;
+    // The resource whose name is the decimal text of `number` (no sign, no
+    // leading zero), or nullptr; costs no text at all.
+    const TResInfo* FindNumbered(std::uint32_t number) const;
     // Every indexed name, in upper case, in index order.
     std::vector<QString> Names() const;
 
@@ -43,6 +47,8 @@ private:
 
     std::vector<std::uint8_t> bytes_;
     std::map<QString, TResInfo> index_;
+    // Names that are decimal numbers, as string resources are named, by value.
+    std::unordered_map<std::uint32_t, TResInfo> numbered_;
 };
 
 // Windows-like operations on top of TResModule; a handle of 0 means failure.
