@@ -1,5 +1,7 @@
 #include "NetConfig.h"
 
+#include "LcUnitXE.h"
+
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -20,6 +22,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent) : TForm(parent) {
         CreateIpEdit(grid, 5, "edtSecondaryDns", "Secondary DNS server", "192.168.0  .1  ");
     auto* column = new QVBoxLayout(this);
     column->addWidget(group);
+    OnShow = [this] { LcTranslateComponent(this); };
 }
 
 TMaskEdit* TfrmNetConfig::CreateIpEdit(QGridLayout* grid, int row, const char* name,

@@ -2,6 +2,7 @@
 #include "LcsSource.h"
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
+#include "NetConfig.h"
 #include "WebPassword.h"
 
 namespace {
@@ -29,6 +30,11 @@ rgrInterfaceType-Items(1).Strings.1049 = Шина RS-485
 
 [TfrmWebPassword]
 Label1-Caption.1049 = Новый пароль
+
+[TfrmNetConfig]
+frmNetConfig-Caption.1049 = Сетевые параметры
+frmNetConfig-Caption.1033 = Network set-up
+lblIP-Caption.1049 = IP-адрес считывателя
 )";
 
 class LanguageTest : public MainWindowFixture {
@@ -116,6 +122,20 @@ TEST_F(LanguageTest, ToolWindowsTranslateThemselvesWhenShown) {
     Run("actSetWebPwd");
     EXPECT_EQ(frmWebPassword->findChild<TLabel*>(QStringLiteral("Label1"))->Caption(),
               QString::fromUtf8("Новый пароль"));
+
+    const auto showNetConfig = [this] {
+        WhenModal(frmNetConfig, [] { frmNetConfig->close(); });
+        Run("actAddressSetup");
+    };
+    EXPECT_EQ(frmNetConfig->Caption(), QStringLiteral("Network reader configuration"));
+    showNetConfig();
+    EXPECT_EQ(frmNetConfig->Caption(), QString::fromUtf8("Сетевые параметры"));
+    EXPECT_EQ(frmNetConfig->findChild<TLabel*>(QStringLiteral("lblIP"))->Caption(),
+              QString::fromUtf8("IP-адрес считывателя"));
+    Pick(1);
+    EXPECT_EQ(frmNetConfig->Caption(), QString::fromUtf8("Сетевые параметры")); // until shown
+    showNetConfig();
+    EXPECT_EQ(frmNetConfig->Caption(), QStringLiteral("Network set-up"));
 }
 
 TEST_F(LanguageTest, AFaultyRecordIsReportedAndTheStartGoesOn) {
