@@ -504,7 +504,6 @@ public:
     using Hook = std::function<bool(const TOpenDialog&, QString& fileName)>;
     static void SetHook(Hook hook);
 
-    Mode DialogMode() const { return mode_; }
     QString Filter() const { return filter_; }
     QString DefaultExt() const { return defaultExt_; }
 
