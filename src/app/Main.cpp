@@ -73,9 +73,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmMain"));
     SetCaption(QStringLiteral("KLX45R reader setup utility"));
     SetFixedClientSize(887, 556);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
+    SetDesignFont(QStringLiteral("Tahoma"), 8);
 
     CreateActions();
     CreateMenu();

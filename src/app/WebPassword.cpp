@@ -24,9 +24,7 @@ TfrmWebPassword::TfrmWebPassword(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmWebPassword"));
     SetCaption(QStringLiteral("WEB password setting"));
     SetFixedClientSize(430, 171);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
+    SetDesignFont(QStringLiteral("Tahoma"), 8);
 
     Label1 = new TLabel(QStringLiteral("Enter new WEB password (15 characters max)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -21,6 +21,12 @@ void TForm::SetFixedClientSize(int w, int h) {
     setFixedSize(w, h);
 }
 
+void TForm::SetDesignFont(const QString& family, int pointSize) {
+    QFont designed(family);
+    designed.setPointSize(pointSize);
+    setFont(designed);
+}
+
 int TForm::ShowModal() {
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);

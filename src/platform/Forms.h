@@ -31,6 +31,8 @@ public:
 
     // A fixed single border with the system menu only, client area w x h.
     void SetFixedClientSize(int w, int h);
+    // The font the window and its controls are designed in.
+    void SetDesignFont(const QString& family, int pointSize);
 
     // Shows the window modally and returns the modal result it closed with.
     int ShowModal();
