@@ -30,6 +30,11 @@ struct FaultCountCase {
     std::vector<DeviceStatus> answers;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FaultCountTest : public FaultTest, public ::testing::WithParamInterface<FaultCountCase> {};
 
 TEST_P(FaultCountTest, FaultAnswersAsOftenAsAsked) {

@@ -109,6 +109,11 @@ struct BadIniCase {
     std::string expected; // part of the one message
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadIniCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadIniTest : public IniConfigTest, public ::testing::WithParamInterface<BadIniCase> {};
 
 TEST_P(BadIniTest, NamesTheProblemAndKeepsTheDefault) {

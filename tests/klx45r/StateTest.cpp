@@ -81,6 +81,11 @@ struct WriteCase {
     std::function<void()> readBack;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WriteReadBackTest : public StateTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(WriteReadBackTest, ValueWrittenIsReadBack) {
@@ -264,6 +269,11 @@ struct RefusedCase {
     const char* name;
     std::function<DeviceStatus()> call;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedCallTest : public StateTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <map>
 
@@ -127,6 +129,11 @@ struct TCase {
     TCheck changes;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TranslationCases : public Translation, public testing::WithParamInterface<TCase> {};
 
 TEST_P(TranslationCases, AppliesWhatTheFileSays) {
@@ -228,6 +235,11 @@ struct TFaultCase {
     const char* path;
     bool listError; // EListError, else EConvertError
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TranslationFaults : public Translation, public testing::WithParamInterface<TFaultCase> {};
 

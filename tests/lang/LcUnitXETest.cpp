@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using langtest::kNone;
@@ -71,6 +73,11 @@ struct TLoadCase {
     std::uint32_t lcid;
     std::int32_t expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TLoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EngineLoad : public Engine, public testing::WithParamInterface<TLoadCase> {};
 
@@ -213,6 +220,11 @@ struct TFetchCase {
     std::uintptr_t id;
     QString expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TFetchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EngineFetch : public Engine, public testing::WithParamInterface<TFetchCase> {};
 

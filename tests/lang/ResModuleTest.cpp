@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <random>
 
@@ -136,6 +138,11 @@ struct TMalformed {
     std::function<void(std::vector<std::uint8_t>&)> damage;
     bool usable;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TMalformed& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::uint8_t> OneResourceImage() {
     return lc3::BuildResourceImage({{QStringLiteral("LCHEADE3"), 0, {1, 2, 3, 4}}},
