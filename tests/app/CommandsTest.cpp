@@ -42,11 +42,9 @@ protected:
 
 TEST_F(CommandsTest, LoadingRs485SettingsRestartsTheLibraryOnTheBus) {
     Start();
-    const QString other = dir.filePath(QStringLiteral("bus.set"));
-    QFile f(other);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[COMMON]\nAUTOSAVE=0\n[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
-    f.close();
+    const QString other =
+        WriteFile(QStringLiteral("bus.set"),
+                  "[COMMON]\nAUTOSAVE=0\n[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
     AnswerFileDialog(other);
     Mark();
     Run("actLoadSettings");
@@ -61,9 +59,7 @@ TEST_F(CommandsTest, LoadingRs485SettingsRestartsTheLibraryOnTheBus) {
     EXPECT_TRUE(Find<TAction>("actFindReaders")->isEnabled());
     EXPECT_TRUE(Find<TCheckBox>("cbxAutoStoreSettings")->Checked()); // not refreshed
     frmMain->close();
-    QFile saved(SettingsFile());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray text = saved.readAll();
+    const QByteArray text = ReadFile(SettingsFile());
     EXPECT_TRUE(text.contains("AUTOSAVE=1"));
     EXPECT_TRUE(text.contains("INT_RS_485=1"));
 }
@@ -90,15 +86,12 @@ TEST_F(CommandsTest, CancelledDialogsChangeNothing) {
 
 TEST_F(CommandsTest, SavingKeepsForeignLinesAndAddsTheExtension) {
     Start();
-    const QString target = dir.filePath(QStringLiteral("site.set"));
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("; site notes\n[COMMON]\nOPERATOR=Anna\nLANGUAGE=1049\n[SITE]\nGATE=North\n");
-    f.close();
+    const QString target =
+        WriteFile(QStringLiteral("site.set"),
+                  "; site notes\n[COMMON]\nOPERATOR=Anna\nLANGUAGE=1049\n[SITE]\nGATE=North\n");
     AnswerFileDialog(dir.filePath(QStringLiteral("site")));
     Run("actSaveSettings");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray text = f.readAll();
+    const QByteArray text = ReadFile(target);
     EXPECT_TRUE(text.startsWith("; site notes\n[COMMON]\nOPERATOR=Anna\nLANGUAGE=0\n"));
     EXPECT_TRUE(text.contains("[SITE]\nGATE=North\n"));
     EXPECT_TRUE(text.contains("READER_IP=192.168.0.198"));

@@ -46,9 +46,9 @@ protected:
             << problems.join(QLatin1Char('\n')).toStdString();
         const std::vector<std::uint8_t> bytes =
             lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
-        QFile f(dir.filePath(QStringLiteral("klx45r-setup.lc3")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        WriteFile(QStringLiteral("klx45r-setup.lc3"),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size())));
     }
     TComboBox* Languages() const { return Find<TComboBox>("cbxSelectLanguage"); }
     void Pick(int index) {
@@ -108,9 +108,7 @@ TEST_F(LanguageTest, PickingALanguageSwitchesTheWindowPanelAndStatusBar) {
     EXPECT_EQ(frmMain->Caption(), QStringLiteral("Reader set-up"));
     EXPECT_EQ(Find<TAction>("actReadReader")->Caption(), QString::fromUtf8("Прочитать"));
     frmMain->close();
-    QFile saved(SettingsFile());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().contains("LANGUAGE=1033"));
+    EXPECT_TRUE(ReadFile(SettingsFile()).contains("LANGUAGE=1033"));
 }
 
 TEST_F(LanguageTest, ToolWindowsTranslateThemselvesWhenShown) {

@@ -53,10 +53,16 @@ protected:
 
     QString SettingsFile() const { return dir.filePath(QStringLiteral("klx45r-setup.set")); }
 
-    void WriteSettings(const QByteArray& text) {
-        QFile f(SettingsFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+    // Writes `bytes` into the file `name` of the program's folder; answers its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+        return path;
+    }
+    void WriteSettings(const QByteArray& text) const {
+        WriteFile(QStringLiteral("klx45r-setup.set"), text);
     }
 
     // Creates every window as the program does and shows the main window.
@@ -90,6 +96,12 @@ protected:
     QTemporaryDir dir;
     std::vector<unsigned> sleeps;
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Answers the next modal window with `action` once it is shown.
 inline void WhenModal(TForm* form, std::function<void()> action) {

@@ -100,9 +100,7 @@ TEST_F(ReadOutTest, TheAddressTheReaderReportsIsUsedFromThenOn) {
     EXPECT_EQ(Label("lblReaderRs485"), QStringLiteral("7"));
     EXPECT_EQ(Panel(1), QStringLiteral("Address: 192.168.0.198"));
     frmMain->close();
-    QFile f(SettingsFile());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("RS485_ADDR=7"));
+    EXPECT_TRUE(ReadFile(SettingsFile()).contains("RS485_ADDR=7"));
 }
 
 TEST_F(ReadOutTest, AccessSettingsFillTheirPages) {

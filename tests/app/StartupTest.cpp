@@ -1,8 +1,6 @@
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
 
-#include <QTextStream>
-
 namespace {
 
 using StartupTest = MainWindowFixture;
@@ -71,17 +69,12 @@ TEST_F(StartupTest, ShowStatusNamesTheStatusAndReturnsIt) {
     }
 }
 
+// The file's lines without blank ones.
 QStringList FileLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
     QStringList lines;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty())
-            lines << line;
-    }
+    for (const QByteArray& line : ReadFile(path).split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromUtf8(line.trimmed());
     return lines;
 }
 
