@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 
 namespace klx45r {
 namespace {
 
+const char* const kConfigName = "KLX45R.ini";
 constexpr std::size_t kLongestLine = 1024;
 constexpr std::size_t kLargestFile = 1 << 20;
 constexpr unsigned kLongestTimeoutMs = 60000;
@@ -344,6 +347,26 @@ std::string ProgramFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+bool FileExists(const std::string& path) {
+    return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
+
+// The user's configuration folder by the XDG rule: $XDG_CONFIG_HOME when it
+// is an absolute path, else ~/.config. The library decides this on its own,
+// as the program it serves does, since it includes nothing of the program.
+std::string UserConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return std::string(config) + "/";
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* user = getpwuid(geteuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return home != nullptr && home[0] == '/' ? std::string(home) + "/.config/" : std::string();
+}
+
 } // namespace
 
 BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
@@ -386,10 +409,20 @@ BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& m
     return ParseBusConfig(text, path, messages);
 }
 
-BusConfig LoadConfigBesideProgram() {
-    const std::string folder = ProgramFolder();
-    const std::string path = folder + "KLX45R.ini";
-    if (folder.empty() || access(path.c_str(), F_OK) != 0) {
+std::string FindConfigFile(const std::string& programFolder) {
+    const std::string beside = programFolder.empty() ? std::string() : programFolder + kConfigName;
+    if (FileExists(beside)) {
+        return beside;
+    }
+    const std::string folder = UserConfigFolder();
+    const std::string user =
+        folder.empty() ? std::string() : folder + "klx45r-setup/" + kConfigName;
+    return FileExists(user) ? user : std::string();
+}
+
+BusConfig LoadProgramConfig() {
+    const std::string path = FindConfigFile(ProgramFolder());
+    if (path.empty()) {
         return DefaultBusConfig();
     }
     std::vector<std::string> messages;

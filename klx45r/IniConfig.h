@@ -14,8 +14,12 @@ BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
                          std::vector<std::string>& messages);
 // A file that cannot be read gives the defaults and a message.
 BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages);
-// KLX45R.ini in the folder of the running program, when it is there; the
-// messages go to standard error.
-BusConfig LoadConfigBesideProgram();
+// KLX45R.ini in programFolder (ending in '/') when it is there, else in the
+// user's configuration folder ($XDG_CONFIG_HOME/klx45r-setup/, by default
+// ~/.config/klx45r-setup/); empty when neither is there.
+std::string FindConfigFile(const std::string& programFolder);
+// The file FindConfigFile gives for the running program's folder, or the
+// defaults; the messages go to standard error.
+BusConfig LoadProgramConfig();
 
 } // namespace klx45r

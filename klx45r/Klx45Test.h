@@ -81,6 +81,9 @@ namespace klx45r::test {
 KLX45R_API void ResetToDefaults();
 KLX45R_API std::vector<std::string> ResetFromIni(const std::string& text);
 KLX45R_API std::vector<std::string> ResetFromIniFile(const std::string& path);
+// The KLX45R.ini the library reads for a program in programFolder (ending in
+// '/'); empty when there is none.
+KLX45R_API std::string ConfigFileFor(const std::string& programFolder);
 
 KLX45R_API void UseHostClock();
 KLX45R_API void UseManualClock(std::int64_t msSinceEpoch);

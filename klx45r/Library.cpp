@@ -19,7 +19,7 @@ void Library::Reset(const BusConfig& config) {
 Library& TheLibrary() {
     static Library library;
     static std::once_flag configured;
-    std::call_once(configured, [] { library.Reset(LoadConfigBesideProgram()); });
+    std::call_once(configured, [] { library.Reset(LoadProgramConfig()); });
     return library;
 }
 

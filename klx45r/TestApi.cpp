@@ -46,6 +46,10 @@ std::vector<std::string> ResetFromIniFile(const std::string& path) {
     return ResetWith(config, messages);
 }
 
+std::string ConfigFileFor(const std::string& programFolder) {
+    return FindConfigFile(programFolder);
+}
+
 void UseHostClock() {
     ChangeClock([](Clock& clock) { clock.UseHost(); });
 }

@@ -1,13 +1,13 @@
 #include "Main.h"
 
 #include "About.h"
+#include "AppPaths.h"
 #include "Audit.h"
 #include "FindReaders.h"
 #include "LcUnitXE.h"
 #include "LocaleInfo.h"
 #include "LookTags.h"
 #include "NetConfig.h"
-#include "ProgramPath.h"
 #include "RUtils.h"
 #include "RadioSetup.h"
 #include "RadioTest.h"
@@ -46,10 +46,6 @@ constexpr int kWaitTagMin = 1, kWaitTagMax = 127, kWaitTagDefault = 5;
 constexpr int kTimeMin = 1, kTimeMax = 511;
 
 const char* const kPageSuffix[] = {"Mon", "One", "Fly", "NoGt", "Std"};
-
-QString LanguageFileName() {
-    return platform::ChangeFileExt(platform::ProgramFilePath(), QStringLiteral(".lc3"));
-}
 
 // Lists each language of the file in the language box as it is opened.
 std::int32_t LanguageListCallback(std::int32_t iLCID, void* pUd) {
@@ -576,7 +572,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::LoadInterfaceLanguage() {
-    const std::int32_t r = LcLoadLanguage(LanguageFileName(), AppSettings.Language,
+    const std::int32_t r = LcLoadLanguage(platform::LanguageFile(), AppSettings.Language,
                                           &LanguageListCallback, cbxSelectLanguage);
     if (r == 1) {
         for (int i = 0; i < cbxSelectLanguage->count(); ++i)
@@ -622,7 +618,7 @@ void TfrmMain::cbxSelectLanguageChange() {
         return;
     const auto id = static_cast<std::int32_t>(cbxSelectLanguage->Object(index));
     AppSettings.Language = id;
-    LcLoadLanguage(LanguageFileName(), static_cast<std::uint32_t>(id), nullptr, nullptr);
+    LcLoadLanguage(platform::LanguageFile(), static_cast<std::uint32_t>(id), nullptr, nullptr);
     LcTranslateComponent(this);
     ShowReaderParams();
     UpdateStatus(rgrInterfaceType->ItemIndex());

@@ -1,7 +1,7 @@
 #include "Settings.h"
 
+#include "AppPaths.h"
 #include "IniFile.h"
-#include "ProgramPath.h"
 #include "RUtils.h"
 #include "StrngUtils.h"
 #include "TxtConst.h"
@@ -82,7 +82,7 @@ void WriteBool(const IntKey& k, bool value, const QString& file) {
 } // namespace
 
 QString DefaultSettingsFileName() {
-    return platform::ChangeFileExt(platform::ProgramFilePath(), QStringLiteral(".set"));
+    return platform::SettingsFile();
 }
 
 void LoadSettings(const QString& fileName) {

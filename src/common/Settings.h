@@ -40,7 +40,8 @@ public:
     using Exception::Exception;
 };
 
-// The program's own path with the extension ".set".
+// The program's settings file (see AppPaths.h): beside the program in
+// portable use, with the extension ".set".
 QString DefaultSettingsFileName();
 
 // Sets every field from fileName (the default file when empty); a missing or

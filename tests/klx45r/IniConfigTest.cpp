@@ -1,9 +1,12 @@
 #include "Klx45rFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,6 +214,84 @@ TEST_F(IniConfigTest, FileIsReadFromDisk) {
     EXPECT_NE(messages[0].find("missing.ini: cannot be read"), std::string::npos);
     EXPECT_TRUE(FindReader(1).has_value());
 }
+
+// The file beside the program wins; the user's configuration folder follows
+// the XDG rule (an unset or relative XDG_CONFIG_HOME means ~/.config).
+struct ConfigLookupCase {
+    const char* name;
+    bool beside;
+    bool inConfigHome;
+    bool inDotConfig;
+    const char* xdgConfigHome; // under the temporary folder; nullptr: unset
+    const char* expected;      // under the temporary folder; "" none
+};
+
+class ConfigLookupTest : public testing::TestWithParam<ConfigLookupCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name,
+                               value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    std::string Path(const std::string& relative) const {
+        return dir.filePath(QString::fromStdString(relative)).toStdString();
+    }
+    void Put(const std::string& relative) const {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(Path(relative))).path()));
+        std::ofstream(Path(relative)) << "[bus]\n";
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+TEST_P(ConfigLookupTest, BesideTheProgramThenTheUsersConfigFolder) {
+    const ConfigLookupCase& c = GetParam();
+    if (c.beside) {
+        Put("program/KLX45R.ini");
+    }
+    if (c.inConfigHome) {
+        Put("config/klx45r-setup/KLX45R.ini");
+    }
+    if (c.inDotConfig) {
+        Put("home/.config/klx45r-setup/KLX45R.ini");
+    }
+    setenv("HOME", Path("home").c_str(), 1);
+    if (c.xdgConfigHome == nullptr)
+        unsetenv("XDG_CONFIG_HOME");
+    else if (c.xdgConfigHome[0] == '/')
+        setenv("XDG_CONFIG_HOME", Path(c.xdgConfigHome + 1).c_str(), 1);
+    else
+        setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+    const std::string expected = c.expected[0] == '\0' ? std::string() : Path(c.expected);
+    EXPECT_EQ(klx45r::test::ConfigFileFor(Path("program") + "/"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookup, ConfigLookupTest,
+    testing::Values(ConfigLookupCase{"BesideWins", true, true, false, "/config",
+                                     "program/KLX45R.ini"},
+                    ConfigLookupCase{"ConfigHome", false, true, false, "/config",
+                                     "config/klx45r-setup/KLX45R.ini"},
+                    ConfigLookupCase{"UnsetMeansDotConfig", false, false, true, nullptr,
+                                     "home/.config/klx45r-setup/KLX45R.ini"},
+                    ConfigLookupCase{"RelativeIsIgnored", false, true, true, "config",
+                                     "home/.config/klx45r-setup/KLX45R.ini"},
+                    ConfigLookupCase{"None", false, false, false, "/config", ""}),
+    [](const testing::TestParamInfo<ConfigLookupCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(IniConfigTest, RandomBytesNeverCrashTheParser) {
     std::mt19937 random(45);
