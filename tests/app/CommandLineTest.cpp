@@ -22,9 +22,11 @@ TEST_P(CommandLineTest, ActionAndText) {
     const TCommandLine result =
         ParseCommandLine(QStringList{QStringLiteral("klx45r-setup")} + GetParam().arguments);
     EXPECT_EQ(result.action, GetParam().action);
-    EXPECT_TRUE(result.text.contains(QString::fromUtf8(GetParam().textHas))) << result.text;
-    if (result.action == TCommandLine::Fail)
-        EXPECT_TRUE(result.text.contains(QStringLiteral("--help"))) << result.text;
+    EXPECT_TRUE(result.text.contains(QString::fromUtf8(GetParam().textHas)))
+        << result.text.toStdString();
+    if (result.action == TCommandLine::Fail) {
+        EXPECT_TRUE(result.text.contains(QStringLiteral("--help"))) << result.text.toStdString();
+    }
 }
 
 const QString kSet = QStringLiteral("--settings");

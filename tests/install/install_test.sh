@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs the program into a temporary prefix, makes the tree read-only and
+# runs it there as an installed program, with temporary XDG folders: it reads
+# the reader, finds its language file, keeps its settings in the config folder
+# and writes nothing into the install tree.
+# Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TESTS
+set -euo pipefail
+build=$1
+in_process_tests=$2
+
+if [ "${KLX_SANITIZE:-OFF}" = ON ]; then
+    echo "Skipped: the install tree is checked in the plain build; a sanitised build is never installed."
+    exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    chmod -R u+w "$work"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+program=$prefix/bin/klx45r-setup
+
+# The tree.
+icons=share/icons/hicolor
+for f in bin/klx45r-setup lib/klx45r-setup/libKLX45R.so share/klx45r-setup/klx45r-setup.lc3 \
+         share/applications/org.klx45r.Setup.desktop share/metainfo/org.klx45r.Setup.metainfo.xml \
+         $icons/scalable/apps/klx45r-setup.svg; do
+    [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
+for size in 16 22 24 32 48 64 128 256 512; do
+    png=$prefix/$icons/${size}x${size}/apps/klx45r-setup.png
+    [ -f "$png" ] || fail "no ${size}x${size} icon"
+    # A PNG's width and height are the big-endian words at bytes 16 and 20.
+    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+        awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    [ "$width $height" = "$size $size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
+done
+[ "$(ls "$prefix/bin")" = klx45r-setup ] || fail "bin/ holds more than the program: $(ls "$prefix/bin")"
+readelf -d "$program" | grep -q 'RUNPATH.*\[\$ORIGIN:\$ORIGIN/../lib/klx45r-setup\]' ||
+    fail "run path: $(readelf -d "$program" | grep -i path)"
+
+chmod -R a-w "$prefix"
+listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
+before=$(listing)
+
+# Help, version and a bad option need no display.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
+[[ "$version" =~ ^klx45r-setup\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep -q -- '--settings <file>' ||
+    fail "--help lists no --settings"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --no-such-option 2>"$work/err" || rc=$?
+[ "$rc" = 2 ] || fail "an unknown option exits with $rc"
+grep -q "Unknown option 'no-such-option'" "$work/err" || fail "unknown option message: $(cat "$work/err")"
+
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state HOME=$work/home QT_QPA_PLATFORM=offscreen
+config=$XDG_CONFIG_HOME/klx45r-setup
+mkdir -p "$config" "$HOME"
+# The library finds its configuration in the config folder: a reader version
+# of its own shows that it did.
+printf '[reader1]\nversion = 2.34\n' >"$config/KLX45R.ini"
+
+# Starts the program with the arguments given, waits until it has read the
+# reader and closes it as a session end does.
+run_program() {
+    local trace=$work/trace
+    rm -f "$trace"
+    KLX45R_TRACE=$trace "$program" "$@" &
+    pid=$!
+    for _ in $(seq 300); do
+        grep -q '^GetVersion' "$trace" 2>/dev/null && break
+        kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+        sleep 0.1
+    done
+    grep -q '^GetVersion 1 \[75 88 52 53 82 2 34\] -> 0$' "$trace" ||
+        fail "the reader was not read with the config folder's KLX45R.ini: $(cat "$trace")"
+    kill -TERM "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    pid=
+    [ "$rc" = 0 ] || fail "the program exited with $rc on SIGTERM"
+}
+
+run_program
+grep -q '^AUTOSAVE=1' "$config/klx45r-setup.set" || fail "no settings saved in $config"
+
+run_program --settings "$work/other.set"
+grep -q '^AUTOSAVE=1' "$work/other.set" || fail "no settings saved in the file named by --settings"
+
+KLX_INSTALLED_PROGRAM=$program "$in_process_tests"
+
+[ "$(listing)" = "$before" ] || fail "the install tree changed: $(diff <(echo "$before") <(listing))"
+echo "install tree: OK"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks its fields and contents, and that the
+# program runs from the unpacked tree.
+# Usage: package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+
+if [ "${KLX_SANITIZE:-OFF}" = ON ]; then
+    echo "Skipped: the package is built from the plain build; a sanitised build is never shipped."
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/klx45r-setup_*.deb)
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = klx45r-setup ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+description=$(field Description)
+[[ "$(head -n1 <<<"$description")" == "setup utility for KLX45R RFID access readers" ]] ||
+    fail "Description: $description"
+[ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
+depends=$(field Depends)
+for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins'; do
+    grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
+done
+grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
+
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+for f in usr/bin/klx45r-setup usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
+         usr/share/applications/org.klx45r.Setup.desktop usr/share/metainfo/org.klx45r.Setup.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
+         usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md; do
+    grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
+done
+grep -Eq 'tests|lc3build|lc3dump|\.a$|include/' <<<"$contents" && fail "the package holds build tools or tests"
+
+dpkg-deb -x "$deb" "$work/root"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/klx45r-setup" --version)" = "klx45r-setup $version" ] ||
+    fail "the packaged program does not run"
+echo "Debian package: OK"
