@@ -40,6 +40,9 @@ TRadioGroup* ShowingRadioGroup(QWidget* parent, const QString& name, const QStri
     group->Items()->Assign(items);
     group->SetItemIndex(itemIndex);
     group->setEnabled(false);
+    // Items close together, as a dense service window has them.
+    group->layout()->setContentsMargins(8, 2, 8, 4);
+    group->layout()->setSpacing(0);
     return group;
 }
 
@@ -161,12 +164,12 @@ TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
     bold.setBold(true);
     c.lblFrequency->setFont(bold);
     c.lblFrequency->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    c.lblFrequency->setMinimumWidth(c.lblFrequency->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("0000")) +
-                                    4);
+    c.lblFrequency->setMinimumWidth(
+        c.lblFrequency->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 4);
     auto* mhz = new TLabel(QStringLiteral("MHz"), rfChannel);
     mhz->setObjectName(Named("lblMHz", ch));
     auto* rfRow = new QHBoxLayout(rfChannel);
+    rfRow->setContentsMargins(8, 4, 8, 6);
     rfRow->addWidget(c.sedChNumber);
     rfRow->addWidget(c.lblFrequency);
     rfRow->addWidget(mhz);
@@ -183,12 +186,12 @@ TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
         3);
     c.rgrDataRate = ShowingRadioGroup(box, Named("rgrDataRate", ch), QStringLiteral("Data Rate"),
                                       {QStringLiteral("250 kbps"), QStringLiteral("1    mbps")}, 1);
-    c.rgrCommMode = ShowingRadioGroup(box, Named("rgrCommMode", ch), QStringLiteral("Comm Mode"),
-                                      {QStringLiteral("Direct Mode"), QStringLiteral("Shock Burst")},
-                                      1);
-    c.rgrChannels = ShowingRadioGroup(box, Named("rgrChannels", ch), QStringLiteral("Channels"),
-                                      {QStringLiteral("1 Channel"), QStringLiteral("2 Channels")},
-                                      0);
+    c.rgrCommMode =
+        ShowingRadioGroup(box, Named("rgrCommMode", ch), QStringLiteral("Comm Mode"),
+                          {QStringLiteral("Direct Mode"), QStringLiteral("Shock Burst")}, 1);
+    c.rgrChannels =
+        ShowingRadioGroup(box, Named("rgrChannels", ch), QStringLiteral("Channels"),
+                          {QStringLiteral("1 Channel"), QStringLiteral("2 Channels")}, 0);
 
     TGroupBox* crc = subGroup("grbCRCControl", QStringLiteral("CRC Control"));
     c.cbxCRCEnable = new TCheckBox(QStringLiteral("CRC Enable"), crc);
@@ -196,6 +199,8 @@ TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
     c.cbxCRC_16 = new TCheckBox(QStringLiteral("CRC 16 bit"), crc);
     c.cbxCRC_16->setObjectName(Named("cbxCRC_16", ch));
     auto* crcRows = new QVBoxLayout(crc);
+    crcRows->setContentsMargins(8, 2, 8, 4);
+    crcRows->setSpacing(0);
     for (TCheckBox* b : {c.cbxCRCEnable, c.cbxCRC_16}) {
         b->SetChecked(true);
         b->setEnabled(false);
@@ -204,18 +209,20 @@ TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
 
     TGroupBox* addr = subGroup("grbAddrControl", QStringLiteral("Addr Control"));
     auto* addrRows = new QFormLayout(addr);
+    addrRows->setContentsMargins(8, 4, 8, 6);
+    addrRows->setVerticalSpacing(4);
     c.sedAddrLength =
         LabelledSpinEdit(addr, addrRows, Named("lblAddrLength", ch), QStringLiteral("Length"),
                          SpinEdit(addr, Named("sedAddrLength", ch), 4, 40, 8, false));
-    c.sedAddrCh1 =
-        LabelledSpinEdit(addr, addrRows, Named("lblAddrCh1", ch), QStringLiteral("Ch1"),
-                         SpinEdit(addr, Named("sedAddrCh1", ch), 4, 255, 53, true));
-    c.sedAddrCh2 =
-        LabelledSpinEdit(addr, addrRows, Named("lblAddrCh2", ch), QStringLiteral("Ch2"),
-                         SpinEdit(addr, Named("sedAddrCh2", ch), 4, 255, 53, false));
+    c.sedAddrCh1 = LabelledSpinEdit(addr, addrRows, Named("lblAddrCh1", ch), QStringLiteral("Ch1"),
+                                    SpinEdit(addr, Named("sedAddrCh1", ch), 4, 255, 53, true));
+    c.sedAddrCh2 = LabelledSpinEdit(addr, addrRows, Named("lblAddrCh2", ch), QStringLiteral("Ch2"),
+                                    SpinEdit(addr, Named("sedAddrCh2", ch), 4, 255, 53, false));
 
     TGroupBox* width = subGroup("grbDataWidth", QStringLiteral("Data Width"));
     auto* widthRows = new QFormLayout(width);
+    widthRows->setContentsMargins(8, 4, 8, 6);
+    widthRows->setVerticalSpacing(4);
     c.sedDataWidth1 =
         LabelledSpinEdit(width, widthRows, Named("lblDataWidth1", ch), QStringLiteral("Ch1"),
                          SpinEdit(width, Named("sedDataWidth1", ch), 4, 48, 48, false));
@@ -226,7 +233,8 @@ TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
     // Two columns of small groups, aligned row by row.
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setVerticalSpacing(4);
     QWidget* const cells[][2] = {{c.rgrRxTx, rfChannel},
                                  {c.rgrRFPower, c.rgrXOFrequency},
                                  {c.rgrDataRate, c.rgrCommMode},

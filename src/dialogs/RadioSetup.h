@@ -55,8 +55,7 @@ private:
     void btnSendClick();
     std::uint16_t WriteRadioConfig1();
     std::uint16_t WriteRadioConfig2();
-    std::uint16_t WriteRadioConfig(std::uint16_t ch, TRadioConfig& rcfg,
-                                   const TChannelControls& c);
+    std::uint16_t WriteRadioConfig(std::uint16_t ch, TRadioConfig& rcfg, const TChannelControls& c);
     void sedChNumber_1Change();
     void sedChNumber_2Change();
 

@@ -132,8 +132,8 @@ void TfrmRelays::FormShow() {
 
 void TfrmRelays::btnReadClick() {
     std::uint16_t active34 = 0, active12 = 0, time1 = 0, time2 = 0;
-    if (frmMain->ShowStatus(GetRelayParams(AppSettings.Rs485Addr, &active34, &active12, &time1,
-                                           &time2)) != dsOK)
+    if (frmMain->ShowStatus(
+            GetRelayParams(AppSettings.Rs485Addr, &active34, &active12, &time1, &time2)) != dsOK)
         return;
     cbxAuxRelayActive->SetChecked(active34 != 0);
     cbxLockRelayActive->SetChecked(active12 != 0);

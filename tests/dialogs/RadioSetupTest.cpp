@@ -1,6 +1,6 @@
+#include "RadioSetup.h"
 #include "LanguageFile.h"
 #include "LcsSource.h"
-#include "RadioSetup.h"
 #include "RelaysFixture.h"
 
 #include <array>
@@ -46,9 +46,7 @@ protected:
     int Item(const char* stem, int ch) const { return Control<TRadioGroup>(stem, ch)->ItemIndex(); }
     int Spin(const char* stem, int ch) const { return Control<TSpinEdit>(stem, ch)->Value(); }
     QString Frequency(int ch) const { return Control<TLabel>("lblFrequency", ch)->Caption(); }
-    QString Status() const {
-        return In<TStatusBar>(frmRadioSetup, "sbrStatus")->Panel(2)->Text();
-    }
+    QString Status() const { return In<TStatusBar>(frmRadioSetup, "sbrStatus")->Panel(2)->Text(); }
     void Send() { In<TButton>(frmRadioSetup, "btnSend")->click(); }
 
     // The records the calls of an operation carried, in call order.
@@ -72,7 +70,8 @@ TEST_F(RadioSetupTest, ShiftF12OpensTheWindowWhichReadsBothChannels) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("GetRadioConfig 1 1 [", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("GetRadioConfig 1 2 [", 0), 0u) << lines[1];
-    EXPECT_EQ(Records("GetRadioConfig"), (std::vector<Bytes>{BytesOf(Radio(1)), BytesOf(Radio(2))}));
+    EXPECT_EQ(Records("GetRadioConfig"),
+              (std::vector<Bytes>{BytesOf(Radio(1)), BytesOf(Radio(2))}));
     EXPECT_EQ(BytesOf(frmRadioSetup->rcfg1), BytesOf(Radio(1)));
     EXPECT_EQ(BytesOf(frmRadioSetup->rcfg2), BytesOf(Radio(2)));
     EXPECT_EQ(Status(), QStringLiteral("Status: OK"));
@@ -104,17 +103,18 @@ TEST_P(RadioByte13Test, ChoosesTheItems) {
     EXPECT_EQ(shown, c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RadioByte13Test,
-    testing::Values(
-        // 2 Channels, Shock Burst, 250 kbps, 16 MHz, "-  5 dBm".
-        Byte13Case{0b11001110, {1, 1, 0, 3, 2}}, Byte13Case{0b00000000, {0, 0, 0, 0, 0}},
-        Byte13Case{0b00110001, {0, 0, 1, 4, 1}},
-        // Crystal codes 5 to 7 have no item: the last one stands for them.
-        Byte13Case{0b11111111, {1, 1, 1, 4, 3}}, Byte13Case{0b00010100, {0, 0, 0, 4, 0}}),
-    [](const testing::TestParamInfo<Byte13Case>& info) {
-        return "Byte13_" + std::to_string(info.param.byte13);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, RadioByte13Test,
+                         testing::Values(
+                             // 2 Channels, Shock Burst, 250 kbps, 16 MHz, "-  5 dBm".
+                             Byte13Case{0b11001110, {1, 1, 0, 3, 2}},
+                             Byte13Case{0b00000000, {0, 0, 0, 0, 0}},
+                             Byte13Case{0b00110001, {0, 0, 1, 4, 1}},
+                             // Crystal codes 5 to 7 have no item: the last one stands for them.
+                             Byte13Case{0b11111111, {1, 1, 1, 4, 3}},
+                             Byte13Case{0b00010100, {0, 0, 0, 4, 0}}),
+                         [](const testing::TestParamInfo<Byte13Case>& info) {
+                             return "Byte13_" + std::to_string(info.param.byte13);
+                         });
 
 // Byte 14 (direction and RF channel), the frequency shown, and byte 12.
 TEST_F(RadioSetupTest, DirectionChannelFrequencyAndCrcBits) {
@@ -251,9 +251,9 @@ TEST_F(RadioSetupTest, OnlyRfChannelAndReceiveAddressOneCanBeChanged) {
         bool enabled;
     };
     const Spin spins[] = {
-        {"sedChNumber", 0, 127, 50, true},     {"sedAddrLength", 4, 40, 8, false},
-        {"sedAddrCh1", 4, 255, 53, true},      {"sedAddrCh2", 4, 255, 53, false},
-        {"sedDataWidth1", 4, 48, 48, false},   {"sedDataWidth2", 4, 48, 48, false},
+        {"sedChNumber", 0, 127, 50, true},   {"sedAddrLength", 4, 40, 8, false},
+        {"sedAddrCh1", 4, 255, 53, true},    {"sedAddrCh2", 4, 255, 53, false},
+        {"sedDataWidth1", 4, 48, 48, false}, {"sedDataWidth2", 4, 48, 48, false},
     };
     struct Group {
         const char* stem;
@@ -319,11 +319,10 @@ TEST_F(RadioSetupTest, NeverTranslated) {
     ASSERT_TRUE(lc3::ParseLcs(QString::fromUtf8("[Header]\nLocales = 1049\n[TfrmRadioSetup]\n"
                                                 "frmRadioSetup-Caption.1049 = Радио\n"),
                               QStringLiteral("t.lcs"), file, problems));
-    const std::vector<std::uint8_t> bytes =
-        lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
-    const QString path = WriteFile(QStringLiteral("t.lc3"),
-                                   QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size())));
+    const std::vector<std::uint8_t> bytes = lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
+    const QString path =
+        WriteFile(QStringLiteral("t.lc3"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size())));
     ASSERT_EQ(LcLoadLanguage(path, 1049, nullptr, nullptr), 1);
     Open();
     EXPECT_EQ(frmRadioSetup->Caption(), QStringLiteral("Radio channels setup"));

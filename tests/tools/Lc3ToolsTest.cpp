@@ -269,9 +269,8 @@ protected:
         const struct {
             const char* cls;
             QObject* window;
-        } windows[] = {{"TFRMMAIN", frmMain},
-                       {"TFRMWEBPASSWORD", frmWebPassword},
-                       {"TFRMRELAYS", frmRelays}};
+        } windows[] = {
+            {"TFRMMAIN", frmMain}, {"TFRMWEBPASSWORD", frmWebPassword}, {"TFRMRELAYS", frmRelays}};
         std::vector<TTarget> targets;
         for (const auto& w : windows) {
             const auto cls = file.classes.find(QString::fromLatin1(w.cls));
