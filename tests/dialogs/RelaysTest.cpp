@@ -209,6 +209,9 @@ TEST_F(RelaysTest, TimeEditsTakeDigitsAndControlKeysOnly) {
             QTest::keyClick(Edit(relay), Qt::Key_Home);
             QTest::keyClicks(Edit(relay), QStringLiteral("9"));
             EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("912"));
+            QTest::keyClick(Edit(relay), Qt::Key_Home);
+            QTest::keyClick(Edit(relay), Qt::Key_Delete);
+            EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("12"));
         }
     });
 }
