@@ -1,11 +1,160 @@
 #include "SetRelays.h"
 
+#include "Klx45Dll.h"
 #include "LcUnitXE.h"
+#include "Main.h"
+#include "RUtils.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cstdint>
 
 TfrmRelays* frmRelays = nullptr;
+
+namespace {
+
+// The reader counts relay times in tenths of a second; the window in seconds.
+constexpr int kTenths = 10;
+
+// The edit's whole seconds in tenths; a text that is no whole number raises
+// the conversion error. A typed value is sent as typed, out of range too,
+// wrapping as 32-bit arithmetic does.
+std::uint32_t TimeInTenths(const TEdit* edit) {
+    return static_cast<std::uint32_t>(std::int64_t{StrToInt(edit->Text())} * kTenths);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
 
 TfrmRelays::TfrmRelays(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmRelays"));
     SetCaption(QStringLiteral("Relays setup"));
-    OnShow = [this] { LcTranslateComponent(this); };
+    SetFixedClientSize(420, 250);
+    SetDesignFont(QStringLiteral("Tahoma"), 8);
+
+    lblNote = new TLabel(QStringLiteral("Relay 1 and 2 used while tag code send to controller. "
+                                        "Relay 2 and 4 are ON if as minimum 1 tag present in "
+                                        "stack."),
+                         this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+
+    auto* times = new QGridLayout;
+    times->setHorizontalSpacing(10);
+    times->setVerticalSpacing(8);
+    times->setColumnStretch(2, 1);
+    CreateTimeField(times, 1, QStringLiteral("Relay 1 time, sec"), lblLock1Time, edtLock1Time,
+                    udLockTime1);
+    CreateTimeField(times, 2, QStringLiteral("Relay 2 time, sec"), lblLock2Time, edtLock2Time,
+                    udLockTime2);
+
+    cbxLockRelayActive = new TCheckBox(QStringLiteral("Relay 1 and 2 active"), this);
+    cbxLockRelayActive->setObjectName(QStringLiteral("cbxLockRelayActive"));
+    cbxAuxRelayActive = new TCheckBox(QStringLiteral("Relay 3 and 4 active"), this);
+    cbxAuxRelayActive->setObjectName(QStringLiteral("cbxAuxRelayActive"));
+
+    btnRead = new TButton(QStringLiteral("Read"), this);
+    btnRead->setObjectName(QStringLiteral("btnRead"));
+    btnRead->OnClick = [this] { btnReadClick(); };
+    btnSend = new TButton(QStringLiteral("Set..."), this);
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend->SetHint(QStringLiteral("Set parameters for lock and aux relay"));
+    btnSend->SetDefault(true);
+    btnSend->OnClick = [this] { btnSendClick(); };
+    btnCancel = new TButton(QStringLiteral("Close"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+    for (TButton* b : {btnRead, btnSend, btnCancel})
+        b->setMinimumWidth(90);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(btnRead);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSend);
+    buttons->addWidget(btnCancel);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    column->addWidget(lblNote);
+    column->addSpacing(4);
+    column->addLayout(times);
+    column->addWidget(cbxLockRelayActive);
+    column->addWidget(cbxAuxRelayActive);
+    column->addStretch(1);
+    column->addLayout(buttons);
+
+    OnShow = [this] { FormShow(); };
+}
+
+// Relay n's label, edit and up-down on row n - 1 of `grid`; the label names
+// the edit for screen readers.
+void TfrmRelays::CreateTimeField(QGridLayout* grid, int n, const QString& caption, TLabel*& label,
+                                 TEdit*& edit, TUpDown*& ud) {
+    const QString number = QString::number(n);
+    label = new TLabel(caption, this);
+    label->setObjectName(QStringLiteral("lblLock%1Time").arg(number));
+    edit = new TEdit(this);
+    edit->setObjectName(QStringLiteral("edtLock%1Time").arg(number));
+    edit->setFixedWidth(52);
+    edit->setAlignment(Qt::AlignRight);
+    edit->OnKeyPress = [this](QChar& key) { edtLock2TimeKeyPress(key); };
+    label->setBuddy(edit);
+    ud = new TUpDown(this);
+    ud->setObjectName(QStringLiteral("udLockTime%1").arg(number));
+    ud->SetRange(kTimeMin, kTimeMax);
+    ud->SetAssociate(edit);
+    ud->SetPosition(kTimeDefault);
+    auto* field = new QHBoxLayout;
+    field->setSpacing(1);
+    field->addWidget(edit);
+    field->addWidget(ud);
+    grid->addWidget(label, n - 1, 0);
+    grid->addLayout(field, n - 1, 1);
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmRelays::FormShow() {
+    CenterOn(parentWidget());
+    LcTranslateComponent(this);
+    edtLock1Time->setFocus();
+    btnReadClick();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TfrmRelays::btnReadClick() {
+    std::uint16_t active34 = 0, active12 = 0, time1 = 0, time2 = 0;
+    if (frmMain->ShowStatus(
+            GetRelayParams(AppSettings.Rs485Addr, &active34, &active12, &time1, &time2)) != dsOK)
+        return;
+    cbxAuxRelayActive->SetChecked(active34 != 0);
+    cbxLockRelayActive->SetChecked(active12 != 0);
+    udLockTime1->SetPosition(time1 / kTenths);
+    udLockTime2->SetPosition(time2 / kTenths);
+}
+
+void TfrmRelays::btnSendClick() {
+    const std::uint16_t addr = AppSettings.Rs485Addr;
+    if (frmMain->ShowStatus(SetRelayParams(addr, 1, TimeInTenths(edtLock1Time))) != dsOK)
+        return;
+    if (frmMain->ShowStatus(SetRelayParams(addr, 2, TimeInTenths(edtLock2Time))) != dsOK)
+        return;
+    frmMain->ShowStatus(SetRelayActivity(addr, FlagByte(cbxLockRelayActive->Checked()),
+                                         FlagByte(cbxAuxRelayActive->Checked())));
+}
+
+// Typed characters only: control characters and the blank pass, of the
+// others only digits.
+void TfrmRelays::edtLock2TimeKeyPress(QChar& key) {
+    if (key.unicode() <= 32 || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
+        return;
+    key = QChar();
 }

@@ -9,6 +9,7 @@
 #include "ProgramPath.h"
 #include "QtPrinters.h"
 #include "ResModule.h"
+#include "SetRelays.h"
 #include "TxtConst.h"
 #include "WebPassword.h"
 
@@ -268,7 +269,8 @@ protected:
         const struct {
             const char* cls;
             QObject* window;
-        } windows[] = {{"TFRMMAIN", frmMain}, {"TFRMWEBPASSWORD", frmWebPassword}};
+        } windows[] = {
+            {"TFRMMAIN", frmMain}, {"TFRMWEBPASSWORD", frmWebPassword}, {"TFRMRELAYS", frmRelays}};
         std::vector<TTarget> targets;
         for (const auto& w : windows) {
             const auto cls = file.classes.find(QString::fromLatin1(w.cls));
@@ -314,6 +316,7 @@ TEST_F(Lc3ShippedWindows, EachLanguageAppliesInFull) {
         ASSERT_EQ(LcLoadLanguage(path, lcid, nullptr, nullptr), 1) << lcid;
         EXPECT_TRUE(LcTranslateComponent(frmMain)) << lcid;
         EXPECT_TRUE(LcTranslateComponent(frmWebPassword)) << lcid;
+        EXPECT_TRUE(LcTranslateComponent(frmRelays)) << lcid;
         const std::size_t index = static_cast<std::size_t>(
             std::find(shipped.locales.begin(), shipped.locales.end(), lcid) -
             shipped.locales.begin());

@@ -1,0 +1,275 @@
+#include "LanguageFile.h"
+#include "LcsSource.h"
+#include "MessageRecorder.h"
+#include "RelaysFixture.h"
+#include "SetRelays.h"
+
+namespace {
+
+class RelaysTest : public RelaysFixture {
+protected:
+    void SetUp() override {
+        RelaysFixture::SetUp();
+        Start();
+        ASSERT_EQ(AppSettings.Rs485Addr, 1); // the read-out took the reader's address
+        Mark();
+    }
+
+    void SetRelays(std::uint16_t active12, std::uint16_t active34, std::uint16_t time1,
+                   std::uint16_t time2) {
+        ASSERT_TRUE(klx45r::test::UpdateReader(1, [=](klx45r::ReaderState& r) {
+            r.params.relays = {active12, active34, time1, time2};
+        }));
+    }
+    klx45r::RelayState Relays() const { return klx45r::test::FindReader(1)->params.relays; }
+
+    void Open(std::function<void()> inside = {}) {
+        RelaysFixture::Open(frmRelays, "actSetRelayParams", std::move(inside));
+    }
+
+    TEdit* Edit(int relay) const {
+        return In<TEdit>(frmRelays, relay == 1 ? "edtLock1Time" : "edtLock2Time");
+    }
+    TCheckBox* LockActive() const { return In<TCheckBox>(frmRelays, "cbxLockRelayActive"); }
+    TCheckBox* AuxActive() const { return In<TCheckBox>(frmRelays, "cbxAuxRelayActive"); }
+    TButton* Button(const char* name) const { return In<TButton>(frmRelays, name); }
+};
+
+TEST_F(RelaysTest, OpeningReadsTheReaderOnceAndShowsWholeSeconds) {
+    SetRelays(0, 1, 35, 120);
+    Open([this] {
+        EXPECT_TRUE(AuxActive()->Checked());
+        EXPECT_FALSE(LockActive()->Checked());
+        EXPECT_EQ(Edit(1)->Text(), QStringLiteral("3"));
+        EXPECT_EQ(Edit(2)->Text(), QStringLiteral("12"));
+    });
+    EXPECT_EQ(Lines(), std::vector<std::string>{"GetRelayParams 1 1 0 35 120 -> 0"});
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+}
+
+TEST_F(RelaysTest, ReadButtonReadsAgain) {
+    Open([this] {
+        SetRelays(1, 1, 70, 5110);
+        Button("btnRead")->click();
+        EXPECT_TRUE(LockActive()->Checked());
+        EXPECT_TRUE(AuxActive()->Checked());
+        EXPECT_EQ(Edit(1)->Text(), QStringLiteral("7"));
+        EXPECT_EQ(Edit(2)->Text(), QStringLiteral("511"));
+    });
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"GetRelayParams", "GetRelayParams"}));
+}
+
+TEST_F(RelaysTest, AFailedReadKeepsWhatTheControlsShowed) {
+    SetRelays(0, 1, 35, 120);
+    Open();
+    SetRelays(1, 0, 90, 90);
+    klx45r::test::InjectFault("GetRelayParams", dsTimeout, 1);
+    Mark();
+    Open([this] {
+        EXPECT_FALSE(LockActive()->Checked());
+        EXPECT_TRUE(AuxActive()->Checked());
+        EXPECT_EQ(Edit(1)->Text(), QStringLiteral("3"));
+        EXPECT_EQ(Edit(2)->Text(), QStringLiteral("12"));
+    });
+    EXPECT_EQ(Lines(), std::vector<std::string>{"GetRelayParams 1 -> 4"});
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
+}
+
+// What the user enters, a fault the reader answers with, and the calls "Set..." makes.
+struct SendCase {
+    const char* name;
+    const char* time1;
+    const char* time2;
+    bool lock;
+    bool aux;
+    const char* faultOperation; // nullptr: none
+    std::vector<std::string> lines;
+    const char* status;
+};
+
+void PrintTo(const SendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelaysSendTest : public RelaysTest, public testing::WithParamInterface<SendCase> {};
+
+TEST_P(RelaysSendTest, SendsTenthsThenActivityStoppingAtTheFirstFailure) {
+    const SendCase& c = GetParam();
+    SetRelays(0, 0, 30, 30);
+    Open([this, &c] {
+        Type(Edit(1), QString::fromLatin1(c.time1));
+        Type(Edit(2), QString::fromLatin1(c.time2));
+        if (c.lock)
+            LockActive()->click();
+        if (c.aux)
+            AuxActive()->click();
+        if (c.faultOperation != nullptr)
+            klx45r::test::InjectFault(c.faultOperation, dsBadCrc, 1);
+        Mark();
+        QTest::keyClick(Edit(2), Qt::Key_Return); // the default button
+        EXPECT_TRUE(frmRelays->isVisible());
+    });
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(Panel(2), QString::fromLatin1(c.status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RelaysSendTest,
+    testing::Values(SendCase{"Relay1At7s",
+                             "7",
+                             "12",
+                             true,
+                             false,
+                             nullptr,
+                             {"SetRelayParams 1 1 70 -> 0", "SetRelayParams 1 2 120 -> 0",
+                              "SetRelayActivity 1 1 0 -> 0"},
+                             "Status: OK"},
+                    SendCase{"OnlyAuxActive",
+                             "3",
+                             "511",
+                             false,
+                             true,
+                             nullptr,
+                             {"SetRelayParams 1 1 30 -> 0", "SetRelayParams 1 2 5110 -> 0",
+                              "SetRelayActivity 1 0 1 -> 0"},
+                             "Status: OK"},
+                    // Typed values go as typed; the range binds the arrows only.
+                    SendCase{"TypedOutsideTheRange",
+                             "0",
+                             "600",
+                             true,
+                             true,
+                             nullptr,
+                             {"SetRelayParams 1 1 0 -> 0", "SetRelayParams 1 2 6000 -> 0",
+                              "SetRelayActivity 1 1 1 -> 0"},
+                             "Status: OK"},
+                    SendCase{"Relay1Fails",
+                             "7",
+                             "12",
+                             true,
+                             false,
+                             "SetRelayParams",
+                             {"SetRelayParams 1 1 70 -> 3"},
+                             "Status: Bad CRC"},
+                    // The simulated reader refuses times beyond 16 bits.
+                    SendCase{"Relay2Refused",
+                             "7",
+                             "9999",
+                             true,
+                             false,
+                             nullptr,
+                             {"SetRelayParams 1 1 70 -> 0", "SetRelayParams 1 2 99990 -> 1"},
+                             "Status: Invalid Param"},
+                    SendCase{"ActivityFails",
+                             "7",
+                             "12",
+                             false,
+                             false,
+                             "SetRelayActivity",
+                             {"SetRelayParams 1 1 70 -> 0", "SetRelayParams 1 2 120 -> 0",
+                              "SetRelayActivity 1 0 0 -> 3"},
+                             "Status: Bad CRC"}),
+    [](const testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RelaysTest, AnEmptyTimeStopsSetWithTheConversionMessage) {
+    MessageRecorder messages;
+    Open([this] {
+        Type(Edit(1), QStringLiteral("7"));
+        QTest::keyClick(Edit(2), Qt::Key_End);
+        QTest::keyClicks(Edit(2), QStringLiteral("\b"));
+        ASSERT_TRUE(Edit(2)->Text().isEmpty());
+        Mark();
+        Button("btnSend")->click();
+        EXPECT_TRUE(frmRelays->isVisible());
+    });
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"SetRelayParams 1 1 70 -> 0"});
+    EXPECT_EQ(Relays().time1, 70);
+}
+
+TEST_F(RelaysTest, AnEmptyFirstTimeSendsNothing) {
+    MessageRecorder messages;
+    Open([this] {
+        Type(Edit(1), QStringLiteral("\b"));
+        Mark();
+        Button("btnSend")->click();
+    });
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(RelaysTest, TimeEditsTakeDigitsAndControlKeysOnly) {
+    Open([this] {
+        for (int relay : {1, 2}) {
+            Type(Edit(relay), QStringLiteral("1a2.-b3"));
+            EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("123"));
+            QTest::keyClicks(Edit(relay), QStringLiteral("\b"));
+            EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("12"));
+            QTest::keyClick(Edit(relay), Qt::Key_Home);
+            QTest::keyClicks(Edit(relay), QStringLiteral("9"));
+            EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("912"));
+            QTest::keyClick(Edit(relay), Qt::Key_Home);
+            QTest::keyClick(Edit(relay), Qt::Key_Delete);
+            EXPECT_EQ(Edit(relay)->Text(), QStringLiteral("12"));
+        }
+    });
+}
+
+TEST_F(RelaysTest, UpDownsStepWithinOneTo511) {
+    Open([this] {
+        auto* ud = In<TUpDown>(frmRelays, "udLockTime1");
+        EXPECT_EQ(ud->Min(), 1);
+        EXPECT_EQ(ud->Max(), 511);
+        EXPECT_EQ(ud->Associate(), Edit(1));
+        EXPECT_EQ(In<TUpDown>(frmRelays, "udLockTime2")->Associate(), Edit(2));
+    });
+}
+
+TEST_F(RelaysTest, FormDefaultsBeforeTheFirstRead) {
+    EXPECT_EQ(Edit(1)->Text(), QStringLiteral("3"));
+    EXPECT_EQ(Edit(2)->Text(), QStringLiteral("3"));
+    EXPECT_FALSE(LockActive()->Checked());
+    EXPECT_FALSE(AuxActive()->Checked());
+    EXPECT_FALSE(frmRelays->isVisible());
+    EXPECT_EQ(frmRelays->Caption(), QStringLiteral("Relays setup"));
+    EXPECT_EQ(Button("btnSend")->Hint(), QStringLiteral("Set parameters for lock and aux relay"));
+}
+
+TEST_F(RelaysTest, EscapeCloses) {
+    Open([] { QTest::keyClick(frmRelays, Qt::Key_Escape); });
+    EXPECT_EQ(frmRelays->ModalResult(), mrCancel);
+    EXPECT_EQ(Operations(), std::vector<std::string>{"GetRelayParams"});
+}
+
+TEST_F(RelaysTest, KeyboardAndScreenReaderFindEveryControl) {
+    EXPECT_EQ(AccessibleName(Edit(1)), QStringLiteral("Relay 1 time, sec"));
+    EXPECT_EQ(AccessibleName(Edit(2)), QStringLiteral("Relay 2 time, sec"));
+    EXPECT_EQ(AccessibleName(LockActive()), QStringLiteral("Relay 1 and 2 active"));
+    EXPECT_EQ(AccessibleName(Button("btnRead")), QStringLiteral("Read"));
+    EXPECT_EQ(AccessibleName(Button("btnSend")), QStringLiteral("Set..."));
+    EXPECT_EQ(AccessibleName(Button("btnCancel")), QStringLiteral("Close"));
+    EXPECT_EQ(TabOrder(frmRelays),
+              (QStringList{"edtLock1Time", "edtLock2Time", "cbxLockRelayActive",
+                           "cbxAuxRelayActive", "btnRead", "btnSend", "btnCancel"}));
+}
+
+TEST_F(RelaysTest, TranslatedWhenShown) {
+    lc3::TLanguageFile file;
+    QStringList problems;
+    ASSERT_TRUE(lc3::ParseLcs(QString::fromUtf8("[Header]\nLocales = 1049\n[TfrmRelays]\n"
+                                                "frmRelays-Caption.1049 = Реле\n"
+                                                "lblLock1Time-Caption.1049 = Время 1\n"),
+                              QStringLiteral("t.lcs"), file, problems));
+    const std::vector<std::uint8_t> bytes = lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
+    const QString path =
+        WriteFile(QStringLiteral("t.lc3"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size())));
+    ASSERT_EQ(LcLoadLanguage(path, 1049, nullptr, nullptr), 1);
+    EXPECT_EQ(frmRelays->Caption(), QStringLiteral("Relays setup"));
+    Open();
+    EXPECT_EQ(frmRelays->Caption(), QString::fromUtf8("Реле"));
+    EXPECT_EQ(AccessibleName(Edit(1)), QString::fromUtf8("Время 1"));
+}
+
+} // namespace
