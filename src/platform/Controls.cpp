@@ -338,7 +338,7 @@ QVariant TListModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 QVariant TListModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return Text(index.row(), index.column());
