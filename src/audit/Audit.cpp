@@ -104,6 +104,7 @@ void TfrmAudit::FormShow() {
     lvAudit->setAccessibleName(Caption());
     for (int i = 0; i < lvAudit->Columns()->Count(); ++i)
         static_cast<TListColumn*>(lvAudit->Columns()->Item(i))->SetWidth(kColumnWidths[i]);
+    shownStatText_.clear(); // the language may have changed meanwhile
     StoredHandler = platform::Application()->OnIdle();
     polling_ = true;
     InstallIdle();
@@ -175,7 +176,11 @@ void TfrmAudit::btnClearAuditClick() {
 }
 
 std::uint16_t TfrmAudit::ShowStatus(std::uint16_t stat) {
-    sbrStatus->Panel(2)->SetText(StatusText(stat));
+    if (shownStatText_.isEmpty() || stat != shownStat_) {
+        shownStat_ = stat;
+        shownStatText_ = StatusText(stat);
+    }
+    sbrStatus->Panel(2)->SetText(shownStatText_);
     platform::Application()->ProcessMessages();
     return stat;
 }

@@ -46,6 +46,9 @@ private:
     TAuditRows* rows_;
     TTransactionRec transaction_{};
     bool polling_ = false;
+    // The status last shown, so that a steady status is not composed again.
+    std::uint16_t shownStat_ = 0;
+    QString shownStatText_;
 };
 
 extern TfrmAudit* frmAudit;
