@@ -63,14 +63,15 @@ TfrmAudit::TfrmAudit(QWidget* parent) : TForm(parent), rows_(new TAuditRows(this
     buttons->addWidget(cbxClearReaderTransactions, 1);
     buttons->addWidget(btnClearAudit);
     buttons->addWidget(btnAuditClose);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(8, 8, 8, 0);
+    inner->setSpacing(8);
+    inner->addWidget(lvAudit, 1);
+    inner->addLayout(buttons);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(lvAudit, 1);
-    auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(8, 0, 8, 0);
-    inner->addLayout(buttons);
-    column->addLayout(inner);
+    column->setSpacing(6);
+    column->addLayout(inner, 1);
     column->addWidget(sbrStatus);
     setTabOrder(lvAudit, cbxClearReaderTransactions);
     setTabOrder(cbxClearReaderTransactions, btnClearAudit);
@@ -78,6 +79,11 @@ TfrmAudit::TfrmAudit(QWidget* parent) : TForm(parent), rows_(new TAuditRows(this
 
     OnShow = [this] { FormShow(); };
     FormCreate();
+}
+
+// A window destroyed while polling leaves no handler of its own behind.
+TfrmAudit::~TfrmAudit() {
+    FormHide();
 }
 
 // The log is prepared once, as the settings loaded at start ask: created,

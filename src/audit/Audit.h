@@ -18,6 +18,7 @@ class TfrmAudit : public TForm {
 
 public:
     explicit TfrmAudit(QWidget* parent = nullptr);
+    ~TfrmAudit() override;
 
     TListView* lvAudit;
     TStatusBar* sbrStatus;

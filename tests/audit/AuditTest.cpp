@@ -33,8 +33,8 @@ protected:
         });
     }
     void TearDown() override {
-        platform::Application()->SetOnIdle(nullptr);
         MainWindowFixture::TearDown();
+        platform::Application()->SetOnIdle(nullptr);
     }
 
     void StartWithLog(const QByteArray& audit) {
