@@ -306,12 +306,87 @@ void TListColumn::SetWidth(int width) {
     emit Changed();
 }
 
-TListView::TListView(QWidget* parent) : QTreeWidget(parent), columns_(new TCollection(this)) {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+void TListColumn::SetAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    emit Changed();
+}
+
+void TListModel::SetColumns(const QStringList& captions, const QList<Qt::Alignment>& alignments) {
+    const bool countChanged = captions.size() != captions_.size();
+    if (countChanged)
+        beginResetModel();
+    captions_ = captions;
+    alignments_ = alignments;
+    if (countChanged)
+        endResetModel();
+    else if (!captions_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(captions_.size()) - 1);
+}
+
+int TListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(captions_.size());
+}
+
+QVariant TListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return captions_.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignments_.value(section) | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return Text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignments_.value(index.column()) | Qt::AlignVCenter);
+    return {};
+}
+
+int TListItems::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QString TListItems::Text(int row, int column) const {
+    return rows_.at(row).value(column);
+}
+
+void TListItems::InsertRow(int index, const QStringList& texts) {
+    beginInsertRows(QModelIndex(), index, index);
+    rows_.insert(index, texts);
+    endInsertRows();
+}
+
+QStringList TListItems::Row(int index) const {
+    return rows_.value(index);
+}
+
+void TListItems::Clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+TListView::TListView(QWidget* parent)
+    : QTableView(parent), columns_(new TCollection(this)), items_(new TListItems(this)),
+      rows_(items_) {
+    setModel(rows_);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    header()->setStretchLastSection(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
     connect(columns_, &TCollection::Changed, this, &TListView::SyncColumns);
 }
 
@@ -322,26 +397,31 @@ TListColumn* TListView::AddColumn(const QString& caption, int width) {
     return column;
 }
 
-void TListView::SyncColumns() {
-    QStringList captions;
-    for (int i = 0; i < columns_->Count(); ++i)
-        captions << static_cast<TListColumn*>(columns_->Item(i))->Caption();
-    setColumnCount(static_cast<int>(captions.size()));
-    setHeaderLabels(captions);
-    for (int i = 0; i < columns_->Count(); ++i)
-        setColumnWidth(i, static_cast<TListColumn*>(columns_->Item(i))->Width());
-}
-
-void TListView::InsertRow(int index, const QStringList& texts) {
-    insertTopLevelItem(index, new QTreeWidgetItem(texts));
+void TListView::SetRows(TListModel* rows) {
+    rows_ = rows != nullptr ? rows : items_;
+    setModel(rows_);
+    SyncColumns();
 }
 
 QStringList TListView::Row(int index) const {
     QStringList texts;
-    if (QTreeWidgetItem* item = topLevelItem(index))
-        for (int c = 0; c < item->columnCount(); ++c)
-            texts << item->text(c);
+    if (index >= 0 && index < rows_->rowCount())
+        for (int c = 0; c < rows_->columnCount(); ++c)
+            texts << rows_->Text(index, c);
     return texts;
+}
+
+void TListView::SyncColumns() {
+    QStringList captions;
+    QList<Qt::Alignment> alignments;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const auto* column = static_cast<TListColumn*>(columns_->Item(i));
+        captions << column->Caption();
+        alignments << column->Alignment();
+    }
+    rows_->SetColumns(captions, alignments);
+    for (int i = 0; i < columns_->Count(); ++i)
+        setColumnWidth(i, static_cast<TListColumn*>(columns_->Item(i))->Width());
 }
 
 void TStatusPanel::SetText(const QString& text) {

@@ -5,6 +5,7 @@
 
 #include "Classes.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <functional>
 
@@ -334,14 +335,55 @@ public:
     void SetCaption(const QString& caption);
     int Width() const { return width_; }
     void SetWidth(int width);
+    Qt::Alignment Alignment() const { return alignment_; }
+    void SetAlignment(Qt::Alignment alignment);
 
 private:
     QString caption_;
     int width_ = 50;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
-// A report-style list: columns with captions, rows of texts.
-class TListView : public QTreeWidget {
+// The rows behind a list view. The view gives it the column captions and
+// alignments; a subclass answers the rows and the text of each cell.
+class TListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void SetColumns(const QStringList& captions, const QList<Qt::Alignment>& alignments);
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The text of a cell of a row within rowCount().
+    virtual QString Text(int row, int column) const = 0;
+
+private:
+    QStringList captions_;
+    QList<Qt::Alignment> alignments_;
+};
+
+// Rows of texts, as a list view holds them unless given a model of its own.
+class TListItems : public TListModel {
+    Q_OBJECT
+
+public:
+    using TListModel::TListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QString Text(int row, int column) const override;
+
+    void InsertRow(int index, const QStringList& texts);
+    QStringList Row(int index) const;
+    void Clear();
+
+private:
+    QList<QStringList> rows_;
+};
+
+// A report-style list: columns with captions, rows from a model.
+class TListView : public QTableView {
     Q_OBJECT
     Q_PROPERTY(TCollection* Columns READ Columns)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
@@ -353,16 +395,23 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
 
-    void InsertRow(int index, const QStringList& texts);
+    // Replaces the text rows by `rows`, which the view does not own.
+    void SetRows(TListModel* rows);
+    TListModel* Rows() const { return rows_; }
+
+    // The text rows (the view's own model only).
+    void InsertRow(int index, const QStringList& texts) { items_->InsertRow(index, texts); }
     void AddRow(const QStringList& texts) { InsertRow(RowCount(), texts); }
-    int RowCount() const { return topLevelItemCount(); }
+    int RowCount() const { return rows_->rowCount(); }
     QStringList Row(int index) const;
-    void ClearRows() { clear(); }
+    void ClearRows() { items_->Clear(); }
 
 private:
     void SyncColumns();
 
     TCollection* columns_;
+    TListItems* items_;
+    TListModel* rows_;
 };
 
 class TStatusPanel : public TCollectionItem {

@@ -12,7 +12,7 @@
 
 class QEventLoop;
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrClose = 8 };
 
 // A top-level window. Subclasses build their controls in the constructor and
 // bind their handlers; FormCreate runs at the end of construction.

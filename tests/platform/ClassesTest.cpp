@@ -101,7 +101,7 @@ TEST(Collection, ItemsByIndex) {
     view.AddColumn(QStringLiteral("Date"), 120);
     ASSERT_EQ(view.Columns()->Count(), 2);
     static_cast<TListColumn*>(view.Columns()->Item(1))->SetCaption(QStringLiteral("Datum"));
-    EXPECT_EQ(view.headerItem()->text(1), QStringLiteral("Datum"));
+    EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Datum"));
     EXPECT_THROW(view.Columns()->Item(2), EListError);
 }
 
