@@ -124,8 +124,9 @@ Location Find(const QByteArray& content, const QString& section, const QString& 
     return loc;
 }
 
-// A value ends where the line does, and a carriage return or a NUL ends a
-// line too: the rest could never be written back on one line.
+// A carriage return or a NUL ends a value: what follows could never be
+// written back on one line, and a line end doubled by a conversion ("\r\r\n")
+// leaves one before the line feed.
 QString ValueOf(QByteArrayView text) {
     QByteArrayView value = text.sliced(text.indexOf('=') + 1);
     const auto end =
