@@ -16,6 +16,7 @@ namespace {
 
 const char* const kConfigName = "KLX45R.ini";
 constexpr std::size_t kLongestLine = 1024;
+constexpr std::size_t kMostMessages = 100;
 constexpr std::size_t kLargestFile = 1 << 20;
 constexpr unsigned kLongestTimeoutMs = 60000;
 constexpr unsigned kLongestTrafficIntervalS = 3600;
@@ -30,6 +31,9 @@ struct Section {
     std::string name;
     int line = 0;
     std::vector<Entry> entries;
+    // Where each key is in entries: a file of many keys is read in n log n,
+    // not in n squared.
+    std::map<std::string, std::size_t> keyIndex;
 };
 
 std::string Lower(std::string text) {
@@ -58,17 +62,30 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Reports the first kMostMessages problems and then how many more there were:
+// a file of nothing but bad lines would otherwise give dozens of bytes of
+// messages for each of its bytes.
 class Reporter {
 public:
     Reporter(const std::string& fileName, std::vector<std::string>& messages)
         : fileName_(fileName), messages_(messages) {}
     void At(int line, const std::string& message) {
-        messages_.push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
+        if (++count_ <= kMostMessages) {
+            messages_.push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
+        }
+    }
+    // After the last problem.
+    void Finish() {
+        if (count_ > kMostMessages) {
+            messages_.push_back(fileName_ + ": " + std::to_string(count_ - kMostMessages) +
+                                " more problems not reported");
+        }
     }
 
 private:
     const std::string& fileName_;
     std::vector<std::string>& messages_;
+    std::size_t count_ = 0;
 };
 
 // Sections in file order; a repeated section or key merges into the first.
@@ -98,7 +115,7 @@ std::vector<Section> SplitSections(const std::string& text, Reporter& report) {
                 continue;
             }
             sectionIndex[name] = sections.size();
-            sections.push_back(Section{name, number, {}});
+            sections.push_back(Section{name, number, {}, {}});
             current = &sections.back();
             continue;
         }
@@ -112,15 +129,13 @@ std::vector<Section> SplitSections(const std::string& text, Reporter& report) {
             continue;
         }
         Entry entry{Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)), number};
-        auto& entries = current->entries;
-        const auto same = std::find_if(entries.begin(), entries.end(),
-                                       [&entry](const Entry& e) { return e.key == entry.key; });
-        if (same != entries.end()) {
+        const auto [known, added] = current->keyIndex.emplace(entry.key, current->entries.size());
+        if (added) {
+            current->entries.push_back(std::move(entry));
+        } else {
             report.At(number, "key " + Printable(entry.key) + " repeated in [" +
                                   Printable(current->name) + "]; the later value is used");
-            *same = entry;
-        } else {
-            entries.push_back(entry);
+            current->entries[known->second] = std::move(entry);
         }
     }
     return sections;
@@ -389,6 +404,7 @@ BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
     if (!readerSections) {
         config.readers.push_back(DefaultReaderState());
     }
+    report.Finish();
     return config;
 }
 

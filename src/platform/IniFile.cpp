@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace platform {
 
@@ -19,99 +19,122 @@ struct Line {
 
 // Where a key was found, or where it belongs.
 struct Location {
-    std::optional<std::size_t> sectionLine; // header of the first matching section
-    std::optional<std::size_t> keyLine;     // first matching key in that section
-    std::size_t lastContentLine = 0;        // last non-blank line of that section
+    std::optional<Line> sectionLine; // header of the first matching section
+    std::optional<Line> keyLine;     // first matching key in that section
+    Line lastContentLine{};          // last non-blank line of that section
 };
 
 bool IsBlankByte(char c) {
     return c == ' ' || c == '\t';
 }
 
-QByteArray Trimmed(const QByteArray& bytes) {
+bool IsAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Views into the file's bytes: a read makes no copy of a line it passes.
+QByteArrayView Trimmed(QByteArrayView bytes) {
     qsizetype first = 0;
     qsizetype last = bytes.size();
     while (first < last && IsBlankByte(bytes.at(first)))
         ++first;
     while (last > first && IsBlankByte(bytes.at(last - 1)))
         --last;
-    return bytes.mid(first, last - first);
+    return bytes.sliced(first, last - first);
 }
 
-std::vector<Line> SplitLines(const QByteArray& content) {
-    std::vector<Line> lines;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        const qsizetype nl = content.indexOf('\n', start);
-        if (nl < 0) {
-            lines.push_back({start, content.size() - start, 0});
-            break;
-        }
-        const bool crlf = nl > start && content.at(nl - 1) == '\r';
-        lines.push_back({start, nl - start - (crlf ? 1 : 0), crlf ? 2 : 1});
-        start = nl + 1;
+// The line that begins at start.
+Line LineAt(const QByteArray& content, qsizetype start) {
+    const qsizetype nl = content.indexOf('\n', start);
+    if (nl < 0)
+        return {start, content.size() - start, 0};
+    const bool crlf = nl > start && content.at(nl - 1) == '\r';
+    return {start, nl - start - (crlf ? 1 : 0), crlf ? 2 : 1};
+}
+
+QByteArrayView LineText(const QByteArray& content, const Line& line) {
+    return QByteArrayView(content).sliced(line.start, line.length);
+}
+
+// A wanted section or key name. Names read from the file match it without
+// regard to case; ASCII against ASCII, the usual case, needs no conversion.
+class WantedName {
+public:
+    explicit WantedName(const QString& name)
+        : name_(name), utf8_(name.toUtf8()), ascii_(IsAscii(utf8_)) {}
+
+    bool Matches(QByteArrayView found) const {
+        if (ascii_ && IsAscii(found))
+            return found.compare(utf8_, Qt::CaseInsensitive) == 0;
+        return QString::fromUtf8(found).compare(name_, Qt::CaseInsensitive) == 0;
     }
-    return lines;
-}
 
-bool SameName(const QByteArray& name, const QString& wanted) {
-    return QString::fromUtf8(name).compare(wanted, Qt::CaseInsensitive) == 0;
-}
+private:
+    QString name_;
+    QByteArray utf8_;
+    bool ascii_;
+};
 
 // The section name of a "[name]" line.
-std::optional<QByteArray> SectionName(const QByteArray& text) {
-    const QByteArray t = Trimmed(text);
+std::optional<QByteArrayView> SectionName(QByteArrayView text) {
+    const QByteArrayView t = Trimmed(text);
     const qsizetype close = t.indexOf(']');
     if (!t.startsWith('[') || close < 0)
         return std::nullopt;
-    return Trimmed(t.mid(1, close - 1));
+    return Trimmed(t.sliced(1, close - 1));
 }
 
 // The key name of a "key=value" line; comments have none.
-std::optional<QByteArray> KeyName(const QByteArray& text) {
-    const QByteArray t = Trimmed(text);
+std::optional<QByteArrayView> KeyName(QByteArrayView text) {
+    const QByteArrayView t = Trimmed(text);
     const qsizetype eq = t.indexOf('=');
     if (eq < 0 || t.startsWith(';'))
         return std::nullopt;
-    return Trimmed(t.left(eq));
+    return Trimmed(t.first(eq));
 }
 
-QByteArray LineText(const QByteArray& content, const Line& line) {
-    return content.mid(line.start, line.length);
-}
-
-Location Find(const QByteArray& content, const std::vector<Line>& lines, const QString& section,
-              const QString& key) {
+// One pass over the lines, up to the end of the matching section.
+Location Find(const QByteArray& content, const QString& section, const QString& key) {
+    const WantedName wantedSection(section);
+    const WantedName wantedKey(key);
     Location loc;
     bool inSection = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QByteArray text = LineText(content, lines[i]);
+    for (qsizetype start = 0; start < content.size();) {
+        const Line line = LineAt(content, start);
+        start = line.start + line.length + line.eol;
+        const QByteArrayView text = LineText(content, line);
         if (const auto name = SectionName(text)) {
             if (inSection)
                 break;
-            inSection = !loc.sectionLine && SameName(*name, section);
+            inSection = wantedSection.Matches(*name);
             if (inSection) {
-                loc.sectionLine = i;
-                loc.lastContentLine = i;
+                loc.sectionLine = line;
+                loc.lastContentLine = line;
             }
             continue;
         }
         if (!inSection)
             continue;
         if (!Trimmed(text).isEmpty())
-            loc.lastContentLine = i;
+            loc.lastContentLine = line;
         const auto name = KeyName(text);
-        if (name && !loc.keyLine && SameName(*name, key))
-            loc.keyLine = i;
+        if (name && !loc.keyLine && wantedKey.Matches(*name))
+            loc.keyLine = line;
     }
     return loc;
 }
 
-QString ValueOf(const QByteArray& text) {
-    QByteArray value = Trimmed(text.mid(text.indexOf('=') + 1));
+// A carriage return or a NUL ends a value: what follows could never be
+// written back on one line, and a line end doubled by a conversion ("\r\r\n")
+// leaves one before the line feed.
+QString ValueOf(QByteArrayView text) {
+    QByteArrayView value = text.sliced(text.indexOf('=') + 1);
+    const auto end =
+        std::find_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\0'; });
+    value = Trimmed(value.first(end - value.begin()));
     if (value.size() >= 2 && value.front() == value.back() &&
         (value.front() == '"' || value.front() == '\''))
-        value = value.mid(1, value.size() - 2);
+        value = value.sliced(1, value.size() - 2);
     return QString::fromUtf8(value);
 }
 
@@ -150,12 +173,13 @@ std::optional<QByteArray> ReadContent(const QString& fileName) {
     return file.readAll();
 }
 
-QByteArray LineEnd(const QByteArray& content, const std::vector<Line>& lines) {
-    for (const Line& line : lines) {
-        if (line.eol > 0)
-            return content.mid(line.start + line.length, line.eol);
-    }
-    return QByteArrayLiteral("\n");
+// The file's own line end: that of its first line break.
+QByteArray LineEnd(const QByteArray& content) {
+    const qsizetype nl = content.indexOf('\n');
+    if (nl < 0)
+        return QByteArrayLiteral("\n");
+    return nl > 0 && content.at(nl - 1) == '\r' ? QByteArrayLiteral("\r\n")
+                                                : QByteArrayLiteral("\n");
 }
 
 bool ReplaceFile(const QString& fileName, const QByteArray& content) {
@@ -176,11 +200,10 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     const std::optional<QByteArray> content = ReadContent(fileName);
     if (!content)
         return defaultValue;
-    const std::vector<Line> lines = SplitLines(*content);
-    const Location loc = Find(*content, lines, section.trimmed(), key.trimmed());
+    const Location loc = Find(*content, section.trimmed(), key.trimmed());
     if (!loc.keyLine)
         return defaultValue;
-    return ValueOf(LineText(*content, lines[*loc.keyLine]));
+    return ValueOf(LineText(*content, *loc.keyLine));
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
@@ -190,16 +213,15 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     std::optional<QByteArray> content = ReadContent(fileName);
     if (!content)
         return false;
-    const std::vector<Line> lines = SplitLines(*content);
-    const Location loc = Find(*content, lines, section.trimmed(), key.trimmed());
-    const QByteArray eol = LineEnd(*content, lines);
+    const Location loc = Find(*content, section.trimmed(), key.trimmed());
+    const QByteArray eol = LineEnd(*content);
     const QByteArray keyLine = key.trimmed().toUtf8() + '=' + EncodedValue(value);
 
     if (loc.keyLine) {
-        const Line& line = lines[*loc.keyLine];
+        const Line& line = *loc.keyLine;
         content->replace(line.start, line.length, keyLine);
     } else if (loc.sectionLine) {
-        const Line& after = lines[loc.lastContentLine];
+        const Line& after = loc.lastContentLine;
         const qsizetype end = after.start + after.length;
         if (after.eol > 0)
             content->insert(end + after.eol, keyLine + eol);

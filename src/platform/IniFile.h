@@ -5,8 +5,9 @@
 // belong to no section and are never matched. Lines starting with ";" are
 // comments.
 //
-// Values read are trimmed of blanks and tabs, and one pair of matching quotes
-// (" or ') around the value is removed. A value that would not read back as
+// Values read end at a carriage return or a NUL, if the line holds one, are
+// trimmed of blanks and tabs, and one pair of matching quotes (" or ') around
+// the value is removed. A value that would not read back as
 // itself that way is written inside double quotes, so every single-line value
 // survives a write and a read.
 //

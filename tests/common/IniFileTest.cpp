@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8Value", "[T]\nK=\xc3\xa9t\xc3\xa9\n", "T", "K", "\xc3\xa9t\xc3\xa9"},
         ReadCase{"BinaryAndNulAround", Bytes("\x00\xff\n[T]\n\x01\x00garbage\nK=5\n\x00"), "T", "K",
                  "5"},
+        // What no write could put back on one line ends the value.
+        ReadCase{"CarriageReturnEndsTheValue", "[T]\r\r\nK=1049\r\r\n", "T", "K", "1049"},
+        ReadCase{"LoneCarriageReturnInside", "[T]\nK=AB\rCD\n", "T", "K", "AB"},
+        ReadCase{"NulEndsTheValue",
+                 Bytes("[T]\nK= 00 11\x00"
+                       "22\n"),
+                 "T", "K", "00 11"},
         ReadCase{"LongLineBefore", "[T]\nX=" + QByteArray(2 * 1024 * 1024, 'x') + "\nK=long\n", "T",
                  "K", "long"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });

@@ -200,6 +200,32 @@ TEST_F(IniConfigTest, MessagesGoToStandardError) {
         << err;
 }
 
+TEST_F(IniConfigTest, RepeatedKeyTakesTheLaterValue) {
+    const std::vector<std::string> messages =
+        ResetFromIni("[reader1]\naddress = 5\nmode = 2\nADDRESS = 6\naddress = 7\n");
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[1].find("KLX45R.ini:5: key address repeated"), std::string::npos);
+    EXPECT_FALSE(FindReader(5).has_value());
+    const auto reader = FindReader(7);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->params.mode, 2);
+}
+
+// A file of nothing but bad lines must not give a message for each of them.
+TEST_F(IniConfigTest, ProblemsAfterTheHundredthAreOnlyCounted) {
+    std::string text = "[bus]\n";
+    for (int i = 0; i < 150; ++i) {
+        text += "no key here\n";
+    }
+    ::testing::internal::CaptureStderr();
+    const std::vector<std::string> messages = ResetFromIni(text);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(messages.size(), 101u);
+    EXPECT_NE(messages[99].find("KLX45R.ini:101: line \"no key here\""), std::string::npos)
+        << messages[99];
+    EXPECT_EQ(messages[100], "KLX45R.ini: 50 more problems not reported");
+}
+
 TEST_F(IniConfigTest, FileIsReadFromDisk) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
