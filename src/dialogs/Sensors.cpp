@@ -28,7 +28,7 @@ TLabel* NewLabel(const QString& name, const QString& caption, QWidget* parent) {
 TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmSensors"));
     SetCaption(QStringLiteral("Test sensors state"));
-    SetFixedClientSize(400, 170);
+    SetFixedClientSize(480, 170);
     // No system menu and no close box: "Close" (or Esc) ends the test.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     SetDesignFont(QStringLiteral("Tahoma"), 8);
@@ -46,7 +46,7 @@ TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
     sbrStatus = new TStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
     sbrStatus->AddPanel(200);
-    sbrStatus->AddPanel(192);
+    sbrStatus->AddPanel(272);
 
     auto* channels = new QHBoxLayout;
     channels->setSpacing(12);
