@@ -2,6 +2,7 @@
 #include "LiveWindowFixture.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -46,6 +47,20 @@ TEST_F(LookTagsTest, OpensWithTestInProgress) {
     frmLookTags->hide();
     EXPECT_FALSE(platform::Application()->OnIdle());
     EXPECT_TRUE(Operations().empty());
+}
+
+TEST_F(LookTagsTest, FollowsTheTagsOfTheSimulatedGateTraffic) {
+    klx45r::test::SetTrafficInterval(10);
+    std::set<QString> seen;
+    duringPause = [&](std::size_t n) {
+        // Each idle call sees the gates half a second later.
+        if (n % 20 == 0) {
+            klx45r::test::AdvanceClock(500);
+            seen.insert(Count(1) + Count(2));
+        }
+    };
+    Poll(40);
+    EXPECT_GT(seen.size(), 1u);
 }
 
 // A failure on channel 2 alone keeps its label while channel 1 updates, and
