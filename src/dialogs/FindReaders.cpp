@@ -45,8 +45,8 @@ TfrmFindReaders::TfrmFindReaders(QWidget* parent) : TForm(parent) {
     colours.setColor(QPalette::Text, Qt::yellow);
     memReaders->setPalette(colours);
     memReaders->setMinimumSize(300, 180);
-    lblReadersFound = CreateInputLabel("lblReadersFound", QStringLiteral("Readers found:"),
-                                       memReaders);
+    lblReadersFound =
+        CreateInputLabel("lblReadersFound", QStringLiteral("Readers found:"), memReaders);
 
     sedStartAddr = CreateAddressEdit("sedStartAddr", kStartDefault);
     lblStartAddr = CreateInputLabel("lblStartAddr", QStringLiteral("Start address"), sedStartAddr);
@@ -173,14 +173,14 @@ void TfrmFindReaders::btnStartFindClick() {
 
 void TfrmFindReaders::SetControlsEnabled(bool enabled) {
     const std::initializer_list<QWidget*> controls = {btnStartFind, btnClose, sedStartAddr,
-                                                       sedEndAddr};
+                                                      sedEndAddr};
     for (QWidget* control : controls)
         control->setEnabled(enabled);
 }
 
 void TfrmFindReaders::AddReaderLine(int addr, const TReaderVersion& version) {
-    memReaders->Lines()->Add(FormatText(ResText(SReaderFound),
-                                        {ZeroPad(addr, 2), QString::number(version.Bytes[5]),
-                                         QString::number(version.Bytes[6])}));
+    memReaders->Lines()->Add(
+        FormatText(ResText(SReaderFound), {ZeroPad(addr, 2), QString::number(version.Bytes[5]),
+                                           QString::number(version.Bytes[6])}));
     memReaders->verticalScrollBar()->setValue(memReaders->verticalScrollBar()->maximum());
 }

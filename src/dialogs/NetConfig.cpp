@@ -118,8 +118,8 @@ TMaskEdit* TfrmNetConfig::CreateIpEdit(QGridLayout* grid, int row, const char* n
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) +
                           16);
     const QByteArray labelName = "lbl" + QByteArray(name).mid(3);
-    grid->addWidget(CreateInputLabel(labelName.constData(), QString::fromLatin1(caption), edit), row,
-                    0);
+    grid->addWidget(CreateInputLabel(labelName.constData(), QString::fromLatin1(caption), edit),
+                    row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
 }
@@ -132,8 +132,8 @@ TSpinEdit* TfrmNetConfig::CreateAddressEdit(QGridLayout* grid, int row, const ch
     edit->SetValue(1);
     edit->setMinimumWidth(70);
     const QByteArray labelName = "lbl" + QByteArray(name).mid(3);
-    grid->addWidget(CreateInputLabel(labelName.constData(), QString::fromLatin1(caption), edit), row,
-                    0);
+    grid->addWidget(CreateInputLabel(labelName.constData(), QString::fromLatin1(caption), edit),
+                    row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
 }
@@ -195,22 +195,22 @@ void TfrmNetConfig::btnWriteClick() {
     PutIp(NetworkConfig.HostIp, edtSrv->Text());
     PutIp(NetworkConfig.PriDns, edtPrimaryDns->Text());
     PutIp(NetworkConfig.SecDns, edtSecondaryDns->Text());
-    if (frmMain->ShowStatus(SetNetworkConfig(ReaderAddr(), &NetworkConfig,
-                                             sizeof NetworkConfig)) != dsOK)
+    if (frmMain->ShowStatus(SetNetworkConfig(ReaderAddr(), &NetworkConfig, sizeof NetworkConfig)) !=
+        dsOK)
         return;
 
     std::uint8_t name[KLX_NAME_BUFFER] = {};
     const QString text = edtReaderNetName->Text().left(kNameMaxLength);
     for (qsizetype i = 0; i < text.size(); ++i)
         name[i] = static_cast<std::uint8_t>(text.at(i).unicode() & 0xFF);
-    frmMain->ShowStatus(SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1)));
+    frmMain->ShowStatus(
+        SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1)));
 }
 
 // An octet above 255 would spill into its neighbour: refuse it before
 // anything is sent, naming the field.
 bool TfrmNetConfig::IpEditsValid() {
-    for (TMaskEdit* edit :
-         {edtIP, edtSrv, edtMask, edtIntGateIp, edtPrimaryDns, edtSecondaryDns}) {
+    for (TMaskEdit* edit : {edtIP, edtSrv, edtMask, edtIntGateIp, edtPrimaryDns, edtSecondaryDns}) {
         if (IsValidIpText(edit->Text()))
             continue;
         // Each edit's label is named after it: edtIP, lblIP.

@@ -43,8 +43,7 @@ public:
 private:
     TMaskEdit* CreateIpEdit(QGridLayout* grid, int row, const char* name, const char* caption,
                             const char* text);
-    TSpinEdit* CreateAddressEdit(QGridLayout* grid, int row, const char* name,
-                                 const char* caption);
+    TSpinEdit* CreateAddressEdit(QGridLayout* grid, int row, const char* name, const char* caption);
 
     void FormShow();
     void btnReadClick();

@@ -130,9 +130,8 @@ void TfrmSincClock::btnReadClick() {
 }
 
 void TfrmSincClock::btnSendClick() {
-    const QDateTime moment = cbxUseCurrent->Checked()
-                                 ? platform::Now()
-                                 : QDateTime(dtpDate->date(), dtpTime->time());
-    frmMain->ShowStatus(SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()),
-                                    DateWord(moment.date())));
+    const QDateTime moment =
+        cbxUseCurrent->Checked() ? platform::Now() : QDateTime(dtpDate->date(), dtpTime->time());
+    frmMain->ShowStatus(
+        SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()), DateWord(moment.date())));
 }

@@ -31,7 +31,8 @@ protected:
 
     // Opens the window from its menu action, sets the range by typing, starts
     // the search with its button and closes the window with "Close".
-    void Search(int first, int last, std::function<void()> afterwards = [] {}) {
+    void Search(
+        int first, int last, std::function<void()> afterwards = [] {}) {
         WhenWaiting(frmFindReaders, [=] {
             TypeInto(frmFindReaders->sedStartAddr, first);
             TypeInto(frmFindReaders->sedEndAddr, last);
@@ -75,9 +76,8 @@ TEST_F(FindReadersTest, ReadersAt3And7AreListedInOrder) {
 TEST_F(FindReadersTest, AddressesAbove99AreNotPadded) {
     Bus({200});
     Start();
-    Search(199, 201, [] {
-        EXPECT_EQ(Found(), QStringList{QStringLiteral("Addr=200 [Version 2.200]")});
-    });
+    Search(199, 201,
+           [] { EXPECT_EQ(Found(), QStringList{QStringLiteral("Addr=200 [Version 2.200]")}); });
 }
 
 struct Range {

@@ -35,8 +35,8 @@ protected:
 
     static std::array<TMaskEdit*, 6> IpEdits() {
         TfrmNetConfig* f = frmNetConfig;
-        return {f->edtIP, f->edtSrv, f->edtMask, f->edtIntGateIp, f->edtPrimaryDns,
-                f->edtSecondaryDns};
+        return {f->edtIP,        f->edtSrv,        f->edtMask,
+                f->edtIntGateIp, f->edtPrimaryDns, f->edtSecondaryDns};
     }
 };
 
@@ -128,10 +128,9 @@ TEST_F(NetConfigTest, WriteSendsTheRecordInTextOrderThenTheName) {
     const std::vector<klx45r::CallRecord> calls = klx45r::test::Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].operation, "SetNetworkConfig");
-    const std::vector<std::uint8_t> record = {192, 168, 0,   198, 10,   0,    0,    1,
-                                              255, 255, 0,   0,   192,  168,  0,    72,
-                                              8,   8,   8,   8,   1,    1,    1,    1,
-                                              0,   0x1E, 0xC0, 0x45, 0x52, 0x01};
+    const std::vector<std::uint8_t> record = {192, 168, 0,   198, 10, 0,    0,    1,    255,  255,
+                                              0,   0,   192, 168, 0,  72,   8,    8,    8,    8,
+                                              1,   1,   1,   1,   0,  0x1E, 0xC0, 0x45, 0x52, 0x01};
     EXPECT_EQ(calls[0].buffer, record); // the MAC as read
     EXPECT_EQ(calls[0].text.substr(calls[0].text.size() - 8), " 30 -> 0");
     EXPECT_EQ(calls[1].operation, "SetWebName");
@@ -174,9 +173,9 @@ TEST_F(NetConfigTest, AWriteBeforeAnyReadSendsAMacOfZeros) {
 class NetConfigIpRangeTest : public NetConfigTest, public testing::WithParamInterface<int> {};
 
 TEST_P(NetConfigIpRangeTest, AnOctetAbove255IsRefusedNamingTheField) {
-    const char* const labels[] = {"Reader IP address", "Host IP address", "Subnet mask",
-                                  "Gate IP address",   "Primary DNS server",
-                                  "Secondary DNS server"};
+    const char* const labels[] = {"Reader IP address",  "Host IP address",
+                                  "Subnet mask",        "Gate IP address",
+                                  "Primary DNS server", "Secondary DNS server"};
     Start();
     MessageRecorder messages;
     QWidget* focused = nullptr;
@@ -216,7 +215,8 @@ TEST_F(NetConfigTest, TheNameTakes63CharactersAndRefusesOnesBeyondOneByte) {
         frmNetConfig->btnWrite->click();
     });
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("255"))) << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("255")))
+        << messages.texts[0].toStdString();
     const auto names = CallsOf("SetWebName");
     ASSERT_EQ(names.size(), 1u);
     const std::vector<std::uint8_t> sent(names[0].buffer.begin(), names[0].buffer.begin() + 6);
@@ -331,12 +331,19 @@ TEST_F(NetConfigTest, EscClosesAndEveryInputIsNamedByItsLabel) {
     });
     Run("actAddressSetup");
     EXPECT_TRUE(closedByEsc);
-    const QList<QWidget*> expected = {
-        frmNetConfig->edtIP,         frmNetConfig->edtSrv,           frmNetConfig->edtMask,
-        frmNetConfig->edtIntGateIp,  frmNetConfig->edtPrimaryDns,    frmNetConfig->edtSecondaryDns,
-        frmNetConfig->edtReaderNetName, frmNetConfig->btnRead,       frmNetConfig->btnWrite,
-        frmNetConfig->sedOldRsAddress, frmNetConfig->sedNewRsAddress, frmNetConfig->btnWriteRsAddress,
-        frmNetConfig->btnClose};
+    const QList<QWidget*> expected = {frmNetConfig->edtIP,
+                                      frmNetConfig->edtSrv,
+                                      frmNetConfig->edtMask,
+                                      frmNetConfig->edtIntGateIp,
+                                      frmNetConfig->edtPrimaryDns,
+                                      frmNetConfig->edtSecondaryDns,
+                                      frmNetConfig->edtReaderNetName,
+                                      frmNetConfig->btnRead,
+                                      frmNetConfig->btnWrite,
+                                      frmNetConfig->sedOldRsAddress,
+                                      frmNetConfig->sedNewRsAddress,
+                                      frmNetConfig->btnWriteRsAddress,
+                                      frmNetConfig->btnClose};
     EXPECT_EQ(chain, expected);
 }
 

@@ -20,8 +20,8 @@ protected:
         EXPECT_TRUE(source.open(QIODevice::ReadOnly));
         lc3::TLanguageFile file;
         QStringList problems;
-        EXPECT_TRUE(lc3::ParseLcs(QString::fromUtf8(source.readAll()), source.fileName(), file,
-                                  problems))
+        EXPECT_TRUE(
+            lc3::ParseLcs(QString::fromUtf8(source.readAll()), source.fileName(), file, problems))
             << problems.join(QLatin1Char('\n')).toStdString();
         const std::vector<std::uint8_t> bytes =
             lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
@@ -39,10 +39,9 @@ protected:
         ASSERT_NE(found, file.classes.end()) << cls;
         for (const lc3::TRecord& r : found->second.records) {
             const QString name = r.path.section(QLatin1Char('-'), 0, 0);
-            const QObject* component =
-                name.compare(window->objectName(), Qt::CaseInsensitive) == 0
-                    ? window
-                    : platform::FindComponent(window, name);
+            const QObject* component = name.compare(window->objectName(), Qt::CaseInsensitive) == 0
+                                           ? window
+                                           : platform::FindComponent(window, name);
             ASSERT_NE(component, nullptr) << r.path.toStdString();
             const QByteArray property = r.path.section(QLatin1Char('-'), 1).toLatin1();
             EXPECT_EQ(component->property(property.constData()).toString(),

@@ -57,9 +57,9 @@ TEST_F(SincClockTest, SetSendsThePcTimeWhenTicked) {
         SetPickers(QDate(2001, 1, 1), QTime(1, 1, 1)); // not used
         frmSincClock->btnSend->click();
     });
-    EXPECT_EQ(Lines(), std::vector<std::string>{"SetDateTime 1 " +
-                                                std::to_string(Time(2, 9, 7, 3)) + " " +
-                                                std::to_string(Date(2014, 11, 5)) + " -> 0"});
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"SetDateTime 1 " + std::to_string(Time(2, 9, 7, 3)) + " " +
+                                       std::to_string(Date(2014, 11, 5)) + " -> 0"});
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
 }
 
@@ -82,9 +82,9 @@ TEST_F(SincClockTest, SetSendsThePickedMomentWhenUnticked) {
         SetPickers(QDate(2015, 1, 1), QTime(23, 59, 59)); // a Thursday
         frmSincClock->btnSend->click();
     });
-    EXPECT_EQ(Lines(), std::vector<std::string>{"SetDateTime 1 " +
-                                                std::to_string(Time(3, 23, 59, 59)) + " " +
-                                                std::to_string(Date(2015, 1, 1)) + " -> 0"});
+    EXPECT_EQ(Lines(),
+              std::vector<std::string>{"SetDateTime 1 " + std::to_string(Time(3, 23, 59, 59)) +
+                                       " " + std::to_string(Date(2015, 1, 1)) + " -> 0"});
 }
 
 TEST_F(SincClockTest, ReadShowsTheReadersMoment) {
