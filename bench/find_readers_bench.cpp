@@ -2,10 +2,12 @@
 // 10 ms library time-out, against its floor of 254 x (50 ms pause + time-out):
 // goal within 5 % of it. The window must stay alive meanwhile: the longest
 // gap between two paints of the window is reported (goal: 100 ms at most,
-// ten repaints a second).
+// ten repaints a second). On a busy machine the pauses oversleep; that part
+// of the wall time is reported apart (pauses_overslept_ms).
 #include "FindReaders.h"
 #include "Forms.h"
 #include "Klx45Test.h"
+#include "Sleep.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -69,6 +72,16 @@ void BM_Search_1_254(benchmark::State& state) {
     klx45r::test::RemoveReader(1); // a silent bus: every address costs its time-out
     DllStart(0);
 
+    // The pauses sleep for real; what they oversleep is the machine's
+    // scheduling, not the window's cost, and is reported apart.
+    double overslept = 0;
+    platform::SetSleepFunction([&overslept](unsigned ms) {
+        QElapsedTimer slept;
+        slept.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        overslept += double(slept.nsecsElapsed()) / 1e6 - ms;
+    });
+
     TfrmFindReaders window;
     window.show();
     QApplication::processEvents();
@@ -79,6 +92,7 @@ void BM_Search_1_254(benchmark::State& state) {
         window.sedStartAddr->SetValue(kFirst);
         window.sedEndAddr->SetValue(kLast);
         watch.Start();
+        overslept = 0;
         QElapsedTimer wall;
         wall.start();
         window.btnStartFind->click();
@@ -91,7 +105,9 @@ void BM_Search_1_254(benchmark::State& state) {
             state.SkipWithError("a silent bus answered");
     }
     qApp->removeEventFilter(&watch);
+    platform::SetSleepFunction(nullptr);
     DllStop();
+    state.counters["pauses_overslept_ms"] = overslept;
     state.counters["floor_ms"] = kFloorMs;
     state.counters["over_floor_pct"] = (state.counters["wall_ms"] / kFloorMs - 1) * 100;
     state.counters["longest_paint_gap_ms"] = longestGap;
