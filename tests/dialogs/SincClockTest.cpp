@@ -114,10 +114,10 @@ TEST_F(SincClockTest, ReadAndSetRoundTripThroughTheReader) {
     EXPECT_LE(std::abs(shown.time().secsTo(QTime(12, 0, 5))), 2);
 }
 
-// Answers that form no moment leave the pickers as they were.
+// A failed read, and answers that form no moment, leave the pickers as they were.
 struct BadAnswer {
     const char* name;
-    std::uint32_t timeWord, dateWord;
+    std::uint32_t timeWord, dateWord; // both 0: the reader does not answer
     DeviceStatus shown;
 };
 
@@ -126,7 +126,10 @@ class SincClockBadAnswerTest : public SincClockTest,
 
 TEST_P(SincClockBadAnswerTest, KeepsThePickersAndShowsAStatus) {
     Start();
-    ReaderAnswers(GetParam().timeWord, GetParam().dateWord);
+    if (GetParam().timeWord == 0 && GetParam().dateWord == 0)
+        klx45r::test::InjectFault("GetDateTime", dsTimeout, 1);
+    else
+        ReaderAnswers(GetParam().timeWord, GetParam().dateWord);
     const QDateTime before(QDate(2020, 2, 2), QTime(2, 2, 2));
     QDateTime after;
     Open([&] {
@@ -135,13 +138,14 @@ TEST_P(SincClockBadAnswerTest, KeepsThePickersAndShowsAStatus) {
         after = Pickers();
     });
     EXPECT_EQ(after, before);
-    const char* const words[] = {"OK", "Invalid Param", "", "", "", "", "Data Error"};
+    const char* const words[] = {"OK", "Invalid Param", "", "", "Timeout", "", "Data Error"};
     EXPECT_EQ(Panel(2), QStringLiteral("Status: ") + QString::fromLatin1(words[GetParam().shown]));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SincClockBadAnswerTest,
-    testing::Values(BadAnswer{"TimeWordZero", 0, Date(2014, 3, 31), dsInvalidParam},
+    testing::Values(BadAnswer{"NoAnswer", 0, 0, dsTimeout},
+                    BadAnswer{"TimeWordZero", 0, Date(2014, 3, 31), dsInvalidParam},
                     BadAnswer{"DateWordZero", Time(0, 8, 30, 0), 0, dsInvalidParam},
                     BadAnswer{"Month13", Time(0, 8, 30, 0), Date(2014, 13, 1), dsDataError},
                     BadAnswer{"Hour25", Time(0, 25, 0, 0), Date(2014, 3, 31), dsDataError},
@@ -151,20 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BadAnswer{"YearBeyondThePicker", Time(0, 8, 30, 0), Date(40000, 1, 1),
                               dsDataError}),
     [](const testing::TestParamInfo<BadAnswer>& info) { return std::string(info.param.name); });
-
-TEST_F(SincClockTest, AFailedReadShowsItsStatusAndKeepsThePickers) {
-    Start();
-    klx45r::test::InjectFault("GetDateTime", dsTimeout, 1);
-    const QDateTime before(QDate(2020, 2, 2), QTime(2, 2, 2));
-    QDateTime after;
-    Open([&] {
-        SetPickers(before.date(), before.time());
-        frmSincClock->btnRead->click();
-        after = Pickers();
-    });
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
-}
 
 TEST_F(SincClockTest, TheChoiceIsKeptInTheSettingsAndEachOpeningShowsThePcTime) {
     platform::SetNowFunction([] { return QDateTime(QDate(2014, 11, 5), QTime(9, 7, 3)); });
