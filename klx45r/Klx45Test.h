@@ -59,6 +59,9 @@ struct ReaderState {
     std::string name;
     std::string webPassword;        // empty: no password
     std::int64_t clockOffsetMs = 0; // reader clock minus local host clock
+    // Words GetDateTime answers as they stand instead of the running clock
+    // (time word, date word), for a reader whose clock answers nonsense.
+    std::optional<std::array<std::uint32_t, 2>> fixedClockWords;
     // Inputs and tags held besides those of the traffic at the gates.
     std::uint16_t inputs = 0;
     std::array<std::uint16_t, 2> tags{};

@@ -157,6 +157,11 @@ ChannelState& Reader::ChannelAt(ByteReader& in) {
 }
 
 void Reader::WriteDateTime(ByteWriter& out, std::int64_t nowMs) const {
+    if (state_.fixedClockWords) {
+        out.Put32((*state_.fixedClockWords)[0]);
+        out.Put32((*state_.fixedClockWords)[1]);
+        return;
+    }
     const CivilTime t = CivilFromMs(LocalCivilMs(nowMs) + state_.clockOffsetMs);
     out.Put32(static_cast<std::uint32_t>((t.weekday << 24) | (t.hour << 16) | (t.minute << 8) |
                                          t.second));

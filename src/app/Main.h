@@ -42,6 +42,9 @@ public:
     void UpdateStatus(int useRs);
     void ShowReaderParams();
 
+    // The RS-485 address of the left panel; the network window shows a new one.
+    TLabel* lblReaderRs485;
+
 private:
     // The controls of one channel on one mode page.
     struct ChannelControls {
@@ -129,8 +132,7 @@ private:
         *actSetRadioParamsHidden;
 
     TMainMenu* mnuMain;
-    TLabel *lblReaderMode, *lblReaderVersion, *lblReaderSerial, *lblReaderIp, *lblHostIp,
-        *lblReaderRs485;
+    TLabel *lblReaderMode, *lblReaderVersion, *lblReaderSerial, *lblReaderIp, *lblHostIp;
     std::array<TLabel*, 2> lblChActive{}, lblChMemTime{}, lblChDumping{};
 
     TPageControl* pgcScreens;

@@ -1,24 +1,15 @@
 #include "WebPassword.h"
 
 #include "LcUnitXE.h"
+#include "StrngUtils.h"
 #include "TxtConst.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstring>
 
 TfrmWebPassword* frmWebPassword = nullptr;
-
-namespace {
-
-// The reader takes one byte per character.
-bool FitsInBytes(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
-} // namespace
 
 TfrmWebPassword::TfrmWebPassword(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmWebPassword"));

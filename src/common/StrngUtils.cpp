@@ -1,5 +1,7 @@
 #include "StrngUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kBlank = QLatin1Char(' ');
@@ -84,4 +86,8 @@ QString FormatText(const QString& pattern, std::initializer_list<QString> args) 
         }
     }
     return result;
+}
+
+bool FitsInBytes(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }

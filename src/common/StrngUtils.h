@@ -37,6 +37,10 @@ QString PickWord(const QString& list, std::int32_t index);
 // PickWord with the index clamped to 0..1, for two-word lists such as "No Yes".
 QString PickWord01(const QString& list, std::int32_t index);
 
+// True when every character has a code up to 255, so that the text travels
+// to the reader one byte per character.
+bool FitsInBytes(const QString& text);
+
 // Resource texts with "%s" placeholders: each "%s" takes the next argument in
 // order, "%%" gives "%". A translated text with more placeholders than
 // arguments gets empty text for the extra ones; other "%" sequences stand.

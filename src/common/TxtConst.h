@@ -45,6 +45,12 @@ inline constexpr platform::TResStringRec SErrorStartRadioTest = txt_detail::Res(
 inline constexpr platform::TResStringRec SReaderFound = txt_detail::Res(65011);
 inline constexpr platform::TResStringRec SPasswordCharacters = txt_detail::Res(65012);
 
+// Network, reader search and clock windows.
+inline constexpr platform::TResStringRec SInvalidIpField = txt_detail::Res(65020);
+inline constexpr platform::TResStringRec SNetNameCharacters = txt_detail::Res(65021);
+inline constexpr platform::TResStringRec SAskingAddress = txt_detail::Res(65022);
+inline constexpr platform::TResStringRec SSearchFinished = txt_detail::Res(65023);
+
 // Library-level texts.
 inline constexpr platform::TResStringRec SUnknown = txt_detail::Res(65000);
 inline constexpr platform::TResStringRec SUnableToWrite = txt_detail::Res(65001);

@@ -1,11 +1,186 @@
 #include "FindReaders.h"
 
 #include "LcUnitXE.h"
+#include "RUtils.h"
+#include "Sleep.h"
+#include "StrngUtils.h"
+#include "ToolWindow.h"
+#include "TxtConst.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmFindReaders* frmFindReaders = nullptr;
+
+namespace {
+
+constexpr int kAddrMin = 1, kAddrMax = 254;
+constexpr int kStartDefault = 1, kEndDefault = 10;
+
+} // namespace
 
 TfrmFindReaders::TfrmFindReaders(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmFindReaders"));
     SetCaption(QStringLiteral("Find readers on current interface"));
-    OnShow = [this] { LcTranslateComponent(this); };
+
+    memReaders = new TMemo(this);
+    memReaders->setObjectName(QStringLiteral("memReaders"));
+    memReaders->setReadOnly(true);
+    // Readable line by line from the keyboard; Tab moves on.
+    memReaders->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    memReaders->setTabChangesFocus(true);
+    memReaders->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memReaders->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setBold(true);
+    memReaders->setFont(courier);
+    QPalette colours = memReaders->palette();
+    colours.setColor(QPalette::Base, Qt::gray);
+    colours.setColor(QPalette::Text, Qt::yellow);
+    memReaders->setPalette(colours);
+    memReaders->setMinimumSize(300, 180);
+    lblReadersFound =
+        CreateInputLabel("lblReadersFound", QStringLiteral("Readers found:"), memReaders);
+
+    sedStartAddr = CreateAddressEdit("sedStartAddr", kStartDefault);
+    lblStartAddr = CreateInputLabel("lblStartAddr", QStringLiteral("Start address"), sedStartAddr);
+    sedEndAddr = CreateAddressEdit("sedEndAddr", kEndDefault);
+    lblEndAddr = CreateInputLabel("lblEndAddr", QStringLiteral("End address"), sedEndAddr);
+
+    btnStartFind = CreateButton("btnStartFind", QStringLiteral("Start find..."), this);
+    btnStartFind->SetDefault(true);
+    btnStartFind->OnClick = [this] { btnStartFindClick(); };
+    btnClose = CreateButton("btnClose", QStringLiteral("Close"), this);
+    btnClose->SetCancel(true);
+    btnClose->SetModalResult(mrCancel);
+
+    lblSearchState = new TLabel(QString(), this);
+    lblSearchState->setObjectName(QStringLiteral("lblSearchState"));
+    pgbFindProgress = new TProgressBar(this);
+    pgbFindProgress->setObjectName(QStringLiteral("pgbFindProgress"));
+    pgbFindProgress->setTextVisible(false);
+    pgbFindProgress->setRange(kAddrMin, kAddrMax);
+    pgbFindProgress->SetPosition(kAddrMin);
+    lblSearchState->setBuddy(pgbFindProgress);
+
+    auto* range = new QGridLayout;
+    range->addWidget(lblStartAddr, 0, 0);
+    range->addWidget(sedStartAddr, 0, 1);
+    range->addWidget(lblEndAddr, 1, 0);
+    range->addWidget(sedEndAddr, 1, 1);
+    auto* controls = new QVBoxLayout;
+    controls->addLayout(range);
+    controls->addSpacing(8);
+    controls->addWidget(btnStartFind);
+    controls->addStretch(1);
+    controls->addWidget(btnClose);
+
+    auto* list = new QVBoxLayout;
+    list->addWidget(lblReadersFound);
+    list->addWidget(memReaders, 1);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(12);
+    body->addLayout(list, 1);
+    body->addLayout(controls);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 8);
+    column->setSpacing(6);
+    column->addLayout(body, 1);
+    column->addWidget(lblSearchState);
+    column->addWidget(pgbFindProgress);
+    FixBorderToLayout(this, column);
+
+    OnShow = [this] { FormShow(); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+TSpinEdit* TfrmFindReaders::CreateAddressEdit(const char* name, int value) {
+    auto* edit = new TSpinEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetRange(kAddrMin, kAddrMax);
+    edit->SetValue(value);
+    edit->setMinimumWidth(70);
+    return edit;
+}
+
+// ---------------------------------------------------------------- showing and hiding
+
+// Each opening starts with an empty list and the range 1..10.
+void TfrmFindReaders::FormShow() {
+    memReaders->Lines()->Clear();
+    lblSearchState->SetCaption(QString());
+    sedStartAddr->SetValue(kStartDefault);
+    sedEndAddr->SetValue(kEndDefault);
+    InProgress = false;
+    LcTranslateComponent(this);
+    layout()->activate();
+    CenterOn(nullptr);
+}
+
+void TfrmFindReaders::hideEvent(QHideEvent* event) {
+    TForm::hideEvent(event);
+    if (!event->spontaneous())
+        platform::Guard([this] { FormHide(); });
+}
+
+void TfrmFindReaders::FormHide() {
+    pgbFindProgress->SetPosition(pgbFindProgress->minimum());
+}
+
+void TfrmFindReaders::FormCloseQuery(bool& canClose) {
+    canClose = !InProgress;
+}
+
+// ---------------------------------------------------------------- searching
+
+void TfrmFindReaders::btnStartFindClick() {
+    memReaders->Lines()->Clear();
+    sedStartAddr->interpretText();
+    sedEndAddr->interpretText();
+    const int first = sedStartAddr->Value();
+    const int last = sedEndAddr->Value();
+    pgbFindProgress->setRange(first, std::max(first, last));
+    pgbFindProgress->SetPosition(first);
+    SetControlsEnabled(false);
+    InProgress = true;
+    int found = 0;
+    for (int addr = first; addr <= last; ++addr) {
+        pgbFindProgress->SetPosition(addr);
+        // Shown before the call: on a slow bus the address in question is on screen.
+        lblSearchState->SetCaption(FormatText(ResText(SAskingAddress), {QString::number(addr)}));
+        platform::Application()->ProcessMessages();
+        TReaderVersion version{};
+        if (GetVersion(static_cast<std::uint16_t>(addr), &version) == dsOK) {
+            AddReaderLine(addr, version);
+            ++found;
+        }
+        platform::Sleep(kPauseMs);
+        platform::Application()->ProcessMessages();
+    }
+    SetControlsEnabled(true);
+    btnStartFind->setFocus();
+    pgbFindProgress->SetPosition(pgbFindProgress->minimum());
+    lblSearchState->SetCaption(FormatText(ResText(SSearchFinished), {QString::number(found)}));
+    InProgress = false;
+}
+
+void TfrmFindReaders::SetControlsEnabled(bool enabled) {
+    const std::initializer_list<QWidget*> controls = {btnStartFind, btnClose, sedStartAddr,
+                                                      sedEndAddr};
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
+}
+
+void TfrmFindReaders::AddReaderLine(int addr, const TReaderVersion& version) {
+    memReaders->Lines()->Add(
+        FormatText(ResText(SReaderFound), {ZeroPad(addr, 2), QString::number(version.Bytes[5]),
+                                           QString::number(version.Bytes[6])}));
+    memReaders->verticalScrollBar()->setValue(memReaders->verticalScrollBar()->maximum());
 }

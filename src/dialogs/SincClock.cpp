@@ -1,12 +1,137 @@
 #include "SincClock.h"
 
 #include "LcUnitXE.h"
+#include "Main.h"
+#include "Sleep.h"
+#include "ToolWindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QVBoxLayout>
 
 TfrmSincClock* frmSincClock = nullptr;
+
+std::uint32_t DateWord(const QDate& date) {
+    return static_cast<std::uint32_t>(date.year()) * 65536u +
+           static_cast<std::uint32_t>(date.month()) * 256u + static_cast<std::uint32_t>(date.day());
+}
+
+// Fractions of a second are dropped, not rounded.
+std::uint32_t TimeWord(const QDate& date, const QTime& time) {
+    return static_cast<std::uint32_t>(date.dayOfWeek() - 1) * 16777216u +
+           static_cast<std::uint32_t>(time.hour()) * 65536u +
+           static_cast<std::uint32_t>(time.minute()) * 256u +
+           static_cast<std::uint32_t>(time.second());
+}
 
 TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmSincClock"));
     SetCaption(QStringLiteral("Date Time sinchronization"));
+
+    dtpDate = new TDateTimePicker(TDateTimePicker::dtkDate, this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setMinimumWidth(130);
+    lblDate = CreateInputLabel("lblDate", QStringLiteral("Date"), dtpDate);
+    dtpTime = new TDateTimePicker(TDateTimePicker::dtkTime, this);
+    dtpTime->setObjectName(QStringLiteral("dtpTime"));
+    dtpTime->setMinimumWidth(130);
+    lblTime = CreateInputLabel("lblTime", QStringLiteral("Time"), dtpTime);
+    cbxUseCurrent = new TCheckBox(QStringLiteral("Use current date-time"), this);
+    cbxUseCurrent->setObjectName(QStringLiteral("cbxUseCurrent"));
+    cbxUseCurrent->SetChecked(true);
+
+    btnRead = CreateButton("btnRead", QStringLiteral("Read"), this);
+    btnRead->SetHint(QStringLiteral("Read date and time from reader clock"));
+    btnRead->OnClick = [this] { btnReadClick(); };
+    btnSend = CreateButton("btnSend", QStringLiteral("Set..."), this);
+    btnSend->SetHint(QStringLiteral("Set date and time in reader clock"));
+    btnSend->OnClick = [this] { btnSendClick(); };
+    btnCancel = CreateButton("btnCancel", QStringLiteral("Close"), this);
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(2, 1);
+    fields->addWidget(lblDate, 0, 0);
+    fields->addWidget(dtpDate, 0, 1);
+    fields->addWidget(lblTime, 1, 0);
+    fields->addWidget(dtpTime, 1, 1);
+    fields->addWidget(cbxUseCurrent, 2, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRead);
+    buttons->addWidget(btnSend);
+    buttons->addStretch(1);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    column->addLayout(fields);
+    column->addLayout(buttons);
+    FixBorderToLayout(this, column);
+
+    OnShow = [this] { FormShow(); };
+    FormCreate();
+}
+
+void TfrmSincClock::FormCreate() {
+    ShowNow();
     LcTranslateComponent(this);
-    OnShow = [this] { LcTranslateComponent(this); };
+}
+
+// ---------------------------------------------------------------- showing and hiding
+
+void TfrmSincClock::FormShow() {
+    ShowNow();
+    LcTranslateComponent(this);
+    cbxUseCurrent->SetChecked(AppSettings.DtCurrent);
+    layout()->activate();
+    CenterOn(parentWidget());
+}
+
+void TfrmSincClock::ShowNow() {
+    const QDateTime now = platform::Now();
+    dtpDate->setDate(now.date());
+    dtpTime->setTime(now.time());
+}
+
+void TfrmSincClock::hideEvent(QHideEvent* event) {
+    TForm::hideEvent(event);
+    if (!event->spontaneous())
+        platform::Guard([this] { FormHide(); });
+}
+
+void TfrmSincClock::FormHide() {
+    AppSettings.DtCurrent = cbxUseCurrent->Checked();
+}
+
+// ---------------------------------------------------------------- reading and setting
+
+void TfrmSincClock::btnReadClick() {
+    std::uint32_t timeWord = 0, dateWord = 0;
+    if (frmMain->ShowStatus(GetDateTime(ReaderAddr(), &timeWord, &dateWord)) != dsOK)
+        return;
+    if (timeWord == 0 || dateWord == 0) {
+        frmMain->ShowStatus(dsInvalidParam);
+        return;
+    }
+    const QDate date(static_cast<int>(dateWord >> 16), static_cast<int>((dateWord >> 8) & 0xFF),
+                     static_cast<int>(dateWord & 0xFF));
+    const QTime time(static_cast<int>((timeWord >> 16) & 0xFF),
+                     static_cast<int>((timeWord >> 8) & 0xFF), static_cast<int>(timeWord & 0xFF));
+    // A moment the calendar or the pickers cannot hold is a bad answer, not a moment.
+    if (!date.isValid() || !time.isValid() || date < dtpDate->minimumDate() ||
+        date > dtpDate->maximumDate()) {
+        frmMain->ShowStatus(dsDataError);
+        return;
+    }
+    dtpDate->setDate(date);
+    dtpTime->setTime(time);
+}
+
+void TfrmSincClock::btnSendClick() {
+    const QDateTime moment =
+        cbxUseCurrent->Checked() ? platform::Now() : QDateTime(dtpDate->date(), dtpTime->time());
+    frmMain->ShowStatus(
+        SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()), DateWord(moment.date())));
 }

@@ -30,11 +30,13 @@ void TForm::SetDesignFont(const QString& family, int pointSize) {
 int TForm::ShowModal() {
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    // Modal from the start: a show handler that processes messages already
+    // runs in the modal window.
+    QEventLoop loop;
+    loop_ = &loop;
     show();
     raise();
     activateWindow();
-    QEventLoop loop;
-    loop_ = &loop;
     if (modalResult_ == mrNone && isVisible())
         loop.exec();
     loop_ = nullptr;

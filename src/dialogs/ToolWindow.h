@@ -1,0 +1,25 @@
+// Pieces the reader tool windows share: controls named as the language file
+// knows them, labels that name their inputs for screen readers, and a fixed
+// border that follows the size the contents ask for in any language.
+#pragma once
+
+#include "Controls.h"
+#include "Forms.h"
+#include "Settings.h"
+
+#include <cstdint>
+
+// The reader every operation talks to.
+inline std::uint16_t ReaderAddr() {
+    return AppSettings.Rs485Addr;
+}
+
+// A label for `input`, made on the input's parent: the input then carries the
+// label's text as its accessible name, in whatever language it is shown.
+TLabel* CreateInputLabel(const char* name, const QString& caption, QWidget* input);
+
+TButton* CreateButton(const char* name, const QString& caption, QWidget* parent);
+
+// A dialog border the user cannot resize; the window takes the size its
+// layout asks for, so longer translations still fit.
+void FixBorderToLayout(TForm* form, QLayout* layout);
