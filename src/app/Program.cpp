@@ -4,6 +4,7 @@
 #include "Audit.h"
 #include "FindReaders.h"
 #include "LookTags.h"
+#include "LcUnitXE.h"
 #include "Main.h"
 #include "NetConfig.h"
 #include "RadioSetup.h"
@@ -12,6 +13,9 @@
 #include "SetRelays.h"
 #include "SincClock.h"
 #include "WebPassword.h"
+
+#include <QApplication>
+#include <QTimer>
 
 void CreateProgramWindows() {
     // The main window first: its creation loads the settings and starts the
@@ -44,4 +48,18 @@ void DestroyProgramWindows() {
     frmAbout = nullptr;
     frmLookTags = nullptr;
     frmAudit = nullptr;
+}
+
+int RunProgram(int& argc, char** argv, bool quitWhenStarted) {
+    QApplication qtApp(argc, argv);
+    platform::TApplication application;
+    application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
+    CreateProgramWindows();
+    frmMain->show();
+    if (quitWhenStarted)
+        QTimer::singleShot(0, &qtApp, &QCoreApplication::quit);
+    const int rc = QApplication::exec();
+    DestroyProgramWindows();
+    LcFinalize();
+    return rc;
 }
