@@ -3,8 +3,8 @@
 #include "About.h"
 #include "Audit.h"
 #include "FindReaders.h"
-#include "LookTags.h"
 #include "LcUnitXE.h"
+#include "LookTags.h"
 #include "Main.h"
 #include "NetConfig.h"
 #include "RadioSetup.h"
@@ -56,8 +56,9 @@ int RunProgram(int& argc, char** argv, bool quitWhenStarted) {
     application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
     CreateProgramWindows();
     frmMain->show();
+    // Ends the loop without closing the windows: closing is no part of the start.
     if (quitWhenStarted)
-        QTimer::singleShot(0, &qtApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, &qtApp, [] { QCoreApplication::exit(0); });
     const int rc = QApplication::exec();
     DestroyProgramWindows();
     LcFinalize();
