@@ -361,6 +361,7 @@ TUpDown* TfrmMain::CreateNumberField(QGridLayout* grid, int row, const QString& 
     edit->setFixedWidth(44);
     edit->setAlignment(Qt::AlignRight);
     edit->OnKeyPress = [this](QChar& key) { edtMemTimeMon1KeyPress(key); };
+    label->SetFocusControl(edit);
     auto* ud = new TUpDown(parent);
     ud->setObjectName(udName);
     ud->SetRange(min, max);
@@ -526,6 +527,7 @@ TTabSheet* TfrmMain::CreateOptionsPage() {
     cbxSelectLanguage->setInsertPolicy(QComboBox::NoInsert);
     cbxSelectLanguage->setMinimumWidth(220);
     cbxSelectLanguage->OnChange = [this] { cbxSelectLanguageChange(); };
+    lblLanguage->SetFocusControl(cbxSelectLanguage);
     language->addWidget(lblLanguage);
     language->addWidget(cbxSelectLanguage);
     language->addStretch(1);

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Audit.h"
 #include "FindReaders.h"
+#include "LcUnitXE.h"
 #include "LookTags.h"
 #include "Main.h"
 #include "NetConfig.h"
@@ -11,7 +12,11 @@
 #include "Sensors.h"
 #include "SetRelays.h"
 #include "SincClock.h"
+#include "TerminationSignals.h"
 #include "WebPassword.h"
+
+#include <QApplication>
+#include <QTimer>
 
 void CreateProgramWindows() {
     // The main window first: its creation loads the settings and starts the
@@ -44,4 +49,20 @@ void DestroyProgramWindows() {
     frmAbout = nullptr;
     frmLookTags = nullptr;
     frmAudit = nullptr;
+}
+
+int RunProgram(int& argc, char** argv, bool quitWhenStarted) {
+    QApplication qtApp(argc, argv);
+    platform::TApplication application;
+    application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
+    CreateProgramWindows();
+    platform::CloseOnTerminationSignals(frmMain);
+    frmMain->show();
+    // Ends the loop without closing the windows: closing is no part of the start.
+    if (quitWhenStarted)
+        QTimer::singleShot(0, &qtApp, [] { QCoreApplication::exit(0); });
+    const int rc = QApplication::exec();
+    DestroyProgramWindows();
+    LcFinalize();
+    return rc;
 }

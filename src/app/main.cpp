@@ -1,11 +1,8 @@
-#include "Main.h"
 #include "AppPaths.h"
 #include "CommandLine.h"
-#include "LcUnitXE.h"
 #include "Program.h"
-#include "TerminationSignals.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -35,15 +32,5 @@ int main(int argc, char* argv[]) {
         break;
     }
     platform::SetSettingsFile(commandLine.settingsFile);
-
-    QApplication qtApp(argc, argv);
-    platform::TApplication application;
-    application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
-    CreateProgramWindows();
-    platform::CloseOnTerminationSignals(frmMain);
-    frmMain->show();
-    const int rc = QApplication::exec();
-    DestroyProgramWindows();
-    LcFinalize();
-    return rc;
+    return RunProgram(argc, argv, false);
 }

@@ -12,13 +12,59 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using platform::Guard;
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+
+// A screen reader's name for a control: the caption without its accelerator mark.
+static QString AccessibleText(const QString& caption) {
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        text += caption.at(i);
+    }
+    return text;
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    if (QWidget* control = buddy())
+        control->setAccessibleName(AccessibleText(caption));
+}
+
+void TLabel::SetFocusControl(QWidget* control) {
+    setBuddy(control);
+    if (control != nullptr)
+        control->setAccessibleName(AccessibleText(text()));
+}
+
+namespace platform {
+
+static TActionState StateOf(const TAction* action) {
+    return {action->Caption(), action->Hint(), action->isEnabled(), action->isVisible(),
+            action->shortcut()};
+}
+
+void FollowAction(QObject* control, TAction* action,
+                  std::function<void(const TActionState& now, const TActionState* before)> apply) {
+    auto last = std::make_shared<TActionState>(StateOf(action));
+    apply(*last, nullptr);
+    QObject::connect(action, &QAction::changed, control, [action, last, apply] {
+        const TActionState now = StateOf(action);
+        apply(now, last.get());
+        *last = now;
+    });
+}
+
+} // namespace platform
 
 TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setAutoDefault(false);
@@ -32,14 +78,17 @@ void TButton::SetDefault(bool value) {
 
 void TButton::SetAction(TAction* action) {
     action_ = action;
-    const auto sync = [this] {
-        setText(action_->Caption());
-        setToolTip(action_->Hint());
-        setEnabled(action_->isEnabled());
-        setVisible(action_->isVisible());
-    };
-    sync();
-    connect(action, &QAction::changed, this, sync);
+    platform::FollowAction(this, action,
+                           [this](const TActionState& now, const TActionState* before) {
+                               if (before == nullptr || before->caption != now.caption)
+                                   setText(now.caption);
+                               if (before == nullptr || before->hint != now.hint)
+                                   setToolTip(now.hint);
+                               if (before == nullptr || before->enabled != now.enabled)
+                                   setEnabled(now.enabled);
+                               if (before == nullptr || before->visible != now.visible)
+                                   setVisible(now.visible);
+                           });
 }
 
 void TButton::Clicked() {
@@ -78,9 +127,33 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+// A key that types a character, as a key filter sees them: Backspace, Enter,
+// Esc and Tab count; Delete, the arrows, Home, End and the other editing keys
+// do not, whatever text the platform gives them (X11 gives Delete "\x7f").
+static bool IsTypedCharacter(const QKeyEvent& event) {
+    if (event.text().size() != 1 || (event.modifiers() & Qt::ControlModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Clear:
+        return false;
+    default:
+        return event.text().at(0) != QChar(0x7f);
+    }
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
-    if (OnKeyPress && typed.size() == 1 && !(event->modifiers() & Qt::ControlModifier)) {
+    if (OnKeyPress && IsTypedCharacter(*event)) {
         QChar key = typed.at(0);
         Guard([&] { OnKeyPress(key); });
         if (key.isNull()) {
@@ -503,11 +576,22 @@ bool TAction::Execute() {
     return true;
 }
 
-TMenuItem::TMenuItem(const QString& caption, QObject* parent) : QAction(caption, parent) {
+TMenuItem::TMenuItem(const QString& caption, QObject* parent) : QAction(parent) {
     connect(this, &QAction::triggered, this, [this] {
         if (action_ != nullptr)
             Guard([this] { action_->Execute(); });
     });
+    SetCaption(caption);
+}
+
+void TMenuItem::SetCaption(const QString& caption) {
+    caption_ = caption;
+    const QList<QObject*> menus = associatedObjects();
+    if (menus.isEmpty())
+        setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    for (QObject* menu : menus)
+        if (menu->isWidgetType())
+            platform::AssignAccelerators(static_cast<QWidget*>(menu));
 }
 
 void TMenuItem::SetHint(const QString& hint) {
@@ -517,15 +601,19 @@ void TMenuItem::SetHint(const QString& hint) {
 
 void TMenuItem::SetAction(TAction* action) {
     action_ = action;
-    const auto sync = [this] {
-        setText(action_->Caption());
-        SetHint(action_->Hint());
-        setEnabled(action_->isEnabled());
-        setVisible(action_->isVisible());
-        setShortcut(action_->shortcut());
-    };
-    sync();
-    connect(action, &QAction::changed, this, sync);
+    platform::FollowAction(this, action,
+                           [this](const TActionState& now, const TActionState* before) {
+                               if (before == nullptr || before->caption != now.caption)
+                                   SetCaption(now.caption);
+                               if (before == nullptr || before->hint != now.hint)
+                                   SetHint(now.hint);
+                               if (before == nullptr || before->enabled != now.enabled)
+                                   setEnabled(now.enabled);
+                               if (before == nullptr || before->visible != now.visible)
+                                   setVisible(now.visible);
+                               if (before == nullptr || before->shortcut != now.shortcut)
+                                   setShortcut(now.shortcut);
+                           });
 }
 
 QMenu* TMenuItem::SubMenu() {
@@ -541,6 +629,7 @@ QMenu* TMenuItem::SubMenu() {
 
 TMenuItem* TMenuItem::Add(TMenuItem* item) {
     SubMenu()->addAction(item);
+    platform::AssignAccelerators(menu_);
     return item;
 }
 
@@ -548,12 +637,90 @@ void TMenuItem::AddSeparator() {
     SubMenu()->addSeparator();
 }
 
-TMainMenu::TMainMenu(QWidget* form) : QObject(form), bar_(new QMenuBar(form)) {}
+TMainMenu::TMainMenu(QWidget* form) : QObject(form), bar_(new QMenuBar(form)) {
+    if (auto* f = qobject_cast<TForm*>(form))
+        f->SetMenuBar(bar_);
+}
 
 TMenuItem* TMainMenu::Add(TMenuItem* item) {
     bar_->addAction(item);
+    platform::AssignAccelerators(bar_);
     return item;
 }
+
+namespace platform {
+
+static bool CanBeAccelerator(QChar c) {
+    return c.isLetterOrNumber();
+}
+
+// The position of the letter or digit that a lone '&' marks, or -1.
+static qsizetype MarkedAccelerator(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i)
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (CanBeAccelerator(caption.at(i + 1)))
+                return i + 1;
+            if (caption.at(i + 1) == QLatin1Char('&'))
+                ++i;
+        }
+    return -1;
+}
+
+// Word initials first, then every other letter or digit, each free one taken.
+static qsizetype FreeAccelerator(const QString& caption, const QSet<QChar>& used) {
+    const auto free = [&](qsizetype i) {
+        return CanBeAccelerator(caption.at(i)) && !used.contains(caption.at(i).toCaseFolded());
+    };
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if ((i == 0 || !CanBeAccelerator(caption.at(i - 1))) && free(i))
+            return i;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (free(i))
+            return i;
+    return -1;
+}
+
+// The caption as Qt shows it: '&' before the accelerator, other '&'s doubled.
+static QString ShownText(const QString& caption, qsizetype accelerator) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (i == accelerator)
+            shown += QLatin1Char('&');
+        shown += caption.at(i);
+        if (caption.at(i) == QLatin1Char('&'))
+            shown += QLatin1Char('&');
+    }
+    return shown;
+}
+
+void AssignAccelerators(QWidget* menu) {
+    QList<TMenuItem*> items;
+    for (QAction* a : menu->actions())
+        if (auto* item = qobject_cast<TMenuItem*>(a))
+            items << item;
+    QSet<QChar> used;
+    QList<TMenuItem*> unmarked;
+    for (TMenuItem* item : items) {
+        const qsizetype marked = MarkedAccelerator(item->Caption());
+        if (marked < 0) {
+            unmarked << item;
+            continue;
+        }
+        used.insert(item->Caption().at(marked).toCaseFolded());
+        if (item->text() != item->Caption())
+            item->setText(item->Caption());
+    }
+    for (TMenuItem* item : unmarked) {
+        const qsizetype at = FreeAccelerator(item->Caption(), used);
+        if (at >= 0)
+            used.insert(item->Caption().at(at).toCaseFolded());
+        const QString shown = ShownText(item->Caption(), at);
+        if (item->text() != shown)
+            item->setText(shown);
+    }
+}
+
+} // namespace platform
 
 static TOpenDialog::Hook& DialogHook() {
     static TOpenDialog::Hook hook;

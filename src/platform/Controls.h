@@ -41,12 +41,37 @@ class TLabel : public QLabel {
 public:
     explicit TLabel(const QString& caption = QString(), QWidget* parent = nullptr);
     QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    void SetCaption(const QString& caption);
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
+
+    // The input this label names: it takes the focus on the label's
+    // accelerator, and screen readers call it by the label's caption, now
+    // and after every change of the caption. Give the label the control's
+    // parent: a combo box on Linux is named only through that relation.
+    void SetFocusControl(QWidget* control);
+    QWidget* FocusControl() const { return buddy(); }
 };
 
 class TAction;
+
+// What a control takes over from its action.
+struct TActionState {
+    QString caption, hint;
+    bool enabled = true, visible = true;
+    QKeySequence shortcut;
+};
+
+namespace platform {
+
+// Binds a control to an action: `apply` gets every property at once, then on
+// each change of the action only what changed (`before` holds the last
+// state), so a change of caption does not undo a control's own decision
+// about its visibility or state.
+void FollowAction(QObject* control, TAction* action,
+                  std::function<void(const TActionState& now, const TActionState* before)> apply);
+
+} // namespace platform
 
 class TButton : public QPushButton {
     Q_OBJECT
@@ -502,7 +527,16 @@ public:
     explicit TActionList(QObject* parent) : QObject(parent) {}
 };
 
+namespace platform {
+// Gives every entry of a menu or menu bar a distinct accelerator, chosen from
+// the entries' current captions: a letter that the caption marks with '&',
+// else the first free initial of a word, else the first free letter or digit.
+void AssignAccelerators(QWidget* menu);
+} // namespace platform
+
 // A menu entry; with an action it shows the action's caption and hint and runs it.
+// Its Alt-letter accelerator is chosen from the caption among the entries of
+// its menu; it is part of what is shown, never of Caption.
 class TMenuItem : public QAction {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -510,8 +544,8 @@ class TMenuItem : public QAction {
 
 public:
     explicit TMenuItem(const QString& caption, QObject* parent);
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint);
     void SetAction(TAction* action);
@@ -521,10 +555,12 @@ public:
     void AddSeparator();
 
 private:
+    QString caption_;
     TAction* action_ = nullptr;
     QMenu* menu_ = nullptr;
 };
 
+// The menu bar of a form; the form's client area lies below it.
 class TMainMenu : public QObject {
     Q_OBJECT
 

@@ -7,9 +7,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
+
+#include <algorithm>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     hide();
@@ -18,7 +21,42 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 void TForm::SetFixedClientSize(int w, int h) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(w, h);
+    fixedClient_ = QSize(w, h);
+    FitToClient();
+}
+
+void TForm::SetMenuBar(QMenuBar* bar) {
+    menuBar_ = bar;
+    bar->installEventFilter(this);
+    FitToClient();
+}
+
+// The menu bar is not part of the client area: the window grows by its height.
+void TForm::FitToClient() {
+    if (!fixedClient_.isValid())
+        return;
+    int menuHeight = 0;
+    if (menuBar_ != nullptr)
+        menuHeight =
+            std::max(menuBar_->heightForWidth(fixedClient_.width()), menuBar_->sizeHint().height());
+    setFixedSize(fixedClient_.width(), fixedClient_.height() + menuHeight);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar_) {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::ActionChanged:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            FitToClient();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::SetDesignFont(const QString& family, int pointSize) {
@@ -105,7 +143,9 @@ bool TForm::ClickButton(bool defaultButton) {
 void TForm::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool escape = event->key() == Qt::Key_Escape;
-    if ((enter || escape) && event->modifiers() == Qt::NoModifier && ClickButton(enter)) {
+    // The keypad's Enter arrives with the keypad modifier.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((enter || escape) && modifiers == Qt::NoModifier && ClickButton(enter)) {
         event->accept();
         return;
     }

@@ -11,6 +11,7 @@
 #include <utility>
 
 class QEventLoop;
+class QMenuBar;
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrClose = 8 };
 
@@ -29,8 +30,11 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
 
-    // A fixed single border with the system menu only, client area w x h.
+    // A fixed single border with the system menu only, client area w x h
+    // below the menu bar.
     void SetFixedClientSize(int w, int h);
+    // The menu bar above the client area.
+    void SetMenuBar(QMenuBar* bar);
     // The font the window and its controls are designed in.
     void SetDesignFont(const QString& family, int pointSize);
 
@@ -48,13 +52,17 @@ public:
     std::function<void()> OnClose;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void FitToClient();
     bool ClickButton(bool defaultButton);
 
+    QSize fixedClient_;
+    QMenuBar* menuBar_ = nullptr;
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
 };

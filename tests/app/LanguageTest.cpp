@@ -1,5 +1,3 @@
-#include "LanguageFile.h"
-#include "LcsSource.h"
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
 #include "NetConfig.h"
@@ -37,25 +35,7 @@ frmNetConfig-Caption.1033 = Network set-up
 lblIP-Caption.1049 = IP-адрес считывателя
 )";
 
-class LanguageTest : public MainWindowFixture {
-protected:
-    void WriteLanguageFile(const QString& source) {
-        lc3::TLanguageFile file;
-        QStringList problems;
-        ASSERT_TRUE(lc3::ParseLcs(source, QStringLiteral("test.lcs"), file, problems))
-            << problems.join(QLatin1Char('\n')).toStdString();
-        const std::vector<std::uint8_t> bytes =
-            lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
-        WriteFile(QStringLiteral("klx45r-setup.lc3"),
-                  QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size())));
-    }
-    TComboBox* Languages() const { return Find<TComboBox>("cbxSelectLanguage"); }
-    void Pick(int index) {
-        Languages()->SetItemIndex(index);
-        emit Languages()->activated(index);
-    }
-};
+using LanguageTest = MainWindowFixture;
 
 TEST_F(LanguageTest, TheStoredLanguageIsListedSelectedAndApplied) {
     WriteLanguageFile(QString::fromUtf8(kSource));

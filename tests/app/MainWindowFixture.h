@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Klx45Test.h"
+#include "LanguageFile.h"
 #include "LcUnitXE.h"
+#include "LcsSource.h"
 #include "Main.h"
 #include "Program.h"
 #include "ProgramPath.h"
@@ -76,6 +78,25 @@ protected:
         T* found = frmMain->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // Builds the language file beside the program from the text of a source.
+    void WriteLanguageFile(const QString& source) const {
+        lc3::TLanguageFile file;
+        QStringList problems;
+        ASSERT_TRUE(lc3::ParseLcs(source, QStringLiteral("test.lcs"), file, problems))
+            << problems.join(QLatin1Char('\n')).toStdString();
+        const std::vector<std::uint8_t> bytes =
+            lc3::BuildLanguageFile(file, lc3::TImageKind::Pe32Plus);
+        WriteFile(QStringLiteral("klx45r-setup.lc3"),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size())));
+    }
+    TComboBox* Languages() const { return Find<TComboBox>("cbxSelectLanguage"); }
+    // Picks a language in the box as the user does.
+    void Pick(int index) const {
+        Languages()->SetItemIndex(index);
+        emit Languages()->activated(index);
     }
 
     QString Panel(int i) const { return Find<TStatusBar>("sbrStatus")->Panel(i)->Text(); }

@@ -1,8 +1,13 @@
 #include "Controls.h"
 #include "Forms.h"
+#include "QtPrinters.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +55,83 @@ TEST(Edit, KeyFilterDiscardsOrPasses) {
     EXPECT_EQ(edit.Text(), QStringLiteral("123"));
     Type(&edit, Qt::Key_Backspace, QStringLiteral("\b"));
     EXPECT_EQ(edit.Text(), QStringLiteral("12"));
+}
+
+// Keys as a keyboard sends them; X11 gives Delete the text "\x7f".
+struct EditingKey {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+    const char* before; // '|' marks the cursor
+    const char* after;
+};
+
+class EditingKeys : public ::testing::TestWithParam<EditingKey> {};
+
+TEST_P(EditingKeys, ReachTheEditAndNeverTheKeyFilter) {
+    const EditingKey& k = GetParam();
+    TEdit edit;
+    QString seen;
+    edit.OnKeyPress = [&](QChar& key) {
+        seen += key;
+        if (key.unicode() > 32 && !key.isDigit())
+            key = QChar();
+    };
+    const QString before = QString::fromLatin1(k.before);
+    edit.SetText(QString(before).remove(QLatin1Char('|')));
+    edit.setCursorPosition(static_cast<int>(before.indexOf(QLatin1Char('|'))));
+    QTest::sendKeyEvent(QTest::Click, &edit, k.key, QString::fromLatin1(k.text), Qt::NoModifier);
+    QTest::keyClick(&edit, Qt::Key_7);
+    EXPECT_EQ(edit.Text(), QString::fromLatin1(k.after));
+    // Backspace is a typed character; the editing keys are not.
+    EXPECT_EQ(seen, k.key == Qt::Key_Backspace ? QStringLiteral("\b7") : QStringLiteral("7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edit, EditingKeys,
+    ::testing::Values(EditingKey{"DeleteX11", Qt::Key_Delete, "\x7f", "1|23", "173"},
+                      EditingKey{"Delete", Qt::Key_Delete, "", "1|23", "173"},
+                      EditingKey{"Backspace", Qt::Key_Backspace, "\b", "12|3", "173"},
+                      EditingKey{"Left", Qt::Key_Left, "", "12|3", "1723"},
+                      EditingKey{"Right", Qt::Key_Right, "", "1|23", "1273"},
+                      EditingKey{"Home", Qt::Key_Home, "", "12|3", "7123"},
+                      EditingKey{"End", Qt::Key_End, "", "1|23", "1237"}),
+    [](const ::testing::TestParamInfo<EditingKey>& info) { return info.param.name; });
+
+TEST(Edit, TheKeyFilterSeesEnterAsATypedCharacter) {
+    TEdit edit;
+    QString seen;
+    edit.OnKeyPress = [&](QChar& key) { seen += key; };
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClick(&edit, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(seen, QStringLiteral("\r\r"));
+}
+
+QString AccessibleName(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface != nullptr ? iface->text(QAccessible::Name) : QString();
+}
+
+TEST(Label, NamesItsFocusControlForScreenReaders) {
+    TForm form;
+    auto* group = new TGroupBox(QStringLiteral("Channel 1"), &form);
+    auto* edit = new TEdit(group);
+    auto* combo = new TComboBox(group);
+    combo->setEditable(true);
+    combo->AddObject(QStringLiteral("English"), 1033);
+    auto* spin = new TSpinEdit(group);
+    auto* editLabel = new TLabel(QStringLiteral("Tag memory time, sec"), group);
+    auto* comboLabel = new TLabel(QStringLiteral("Interface &language"), group);
+    auto* spinLabel = new TLabel(QStringLiteral("Relay time"), &form); // another parent
+    editLabel->SetFocusControl(edit);
+    comboLabel->SetFocusControl(combo);
+    spinLabel->SetFocusControl(spin);
+    EXPECT_EQ(editLabel->FocusControl(), edit);
+    EXPECT_EQ(AccessibleName(edit), QStringLiteral("Tag memory time, sec"));
+    EXPECT_EQ(AccessibleName(combo), QStringLiteral("Interface language"));
+    EXPECT_EQ(AccessibleName(spin), QStringLiteral("Relay time"));
+    editLabel->SetCaption(QStringLiteral("Speicherzeit, s"));
+    EXPECT_EQ(AccessibleName(edit), QStringLiteral("Speicherzeit, s"));
 }
 
 TEST(RadioGroup, ClickRunsOnEveryChangeFromCodeOrUser) {
@@ -115,6 +197,15 @@ TEST(Form, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     EXPECT_EQ(d.ShowModal(), mrCancel);
 }
 
+TEST(Form, EitherEnterKeyPressesTheDefaultButton) {
+    Dialog d;
+    QTimer::singleShot(0, d.edit,
+                       [&] { QTest::keyClick(d.edit, Qt::Key_Enter, Qt::KeypadModifier); });
+    EXPECT_EQ(d.ShowModal(), mrOk);
+    QTimer::singleShot(0, d.edit, [&] { QTest::keyClick(d.edit, Qt::Key_Return); });
+    EXPECT_EQ(d.ShowModal(), mrOk);
+}
+
 TEST(Form, AHiddenDefaultButtonTakesNoEnter) {
     TForm form;
     auto* edit = new TEdit(&form);
@@ -149,6 +240,93 @@ TEST(Action, ButtonsAndMenuItemsFollowTheirAction) {
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(action.Execute());
     EXPECT_EQ(runs, 2);
+}
+
+TEST(Action, ANewCaptionDoesNotUndoTheControlsOwnState) {
+    TForm form;
+    TAction action(QStringLiteral("Activate"), QString(), &form);
+    TButton* button = new TButton(QString(), &form);
+    button->SetAction(&action);
+    button->hide();
+    action.SetCaption(QStringLiteral("Aktivieren"));
+    action.SetHint(QStringLiteral("Modus aktivieren"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("Aktivieren"));
+    EXPECT_EQ(button->Hint(), QStringLiteral("Modus aktivieren"));
+    EXPECT_TRUE(button->isHidden());
+    action.setVisible(false);
+    action.setVisible(true); // the action's own visibility still passes on
+    EXPECT_FALSE(button->isHidden());
+}
+
+// A form with a menu bar of four menus, as a window of the program has.
+struct MenuForm : TForm {
+    MenuForm() {
+        SetFixedClientSize(400, 300);
+        menu = new TMainMenu(this);
+        for (const char* caption : {"File", "Reader mode", "Actions", "Help"})
+            bar.push_back(menu->Add(new TMenuItem(QString::fromLatin1(caption), this)));
+        for (const char* caption : {"Read reader", "Radio test", "Set Relay Params",
+                                    "Default Params", "Save & exit", "Tags in Stack"})
+            items.push_back(bar[2]->Add(new TMenuItem(QString::fromLatin1(caption), this)));
+    }
+    TMainMenu* menu;
+    std::vector<TMenuItem*> bar, items;
+};
+
+QStringList Shown(const std::vector<TMenuItem*>& items) {
+    QStringList texts;
+    for (const TMenuItem* item : items)
+        texts << item->text();
+    return texts;
+}
+
+TEST(Menu, EveryEntryGetsADistinctAcceleratorFromItsCaption) {
+    MenuForm form;
+    EXPECT_EQ(Shown(form.bar), QStringList({"&File", "&Reader mode", "&Actions", "&Help"}));
+    EXPECT_EQ(Shown(form.items),
+              QStringList({"&Read reader", "Radio &test", "&Set Relay Params", "&Default Params",
+                           "Save && &exit", "Tags &in Stack"}));
+    EXPECT_EQ(form.items[4]->Caption(), QStringLiteral("Save & exit"));
+    for (const TMenuItem* item : form.items) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+        EXPECT_FALSE(mnemonic.isEmpty()) << item->text().toStdString();
+        for (const TMenuItem* other : form.items) {
+            if (other != item) {
+                EXPECT_NE(mnemonic, QKeySequence::mnemonic(other->text()));
+            }
+        }
+    }
+}
+
+TEST(Menu, AcceleratorsFollowANewCaption) {
+    MenuForm form;
+    form.bar[0]->SetCaption(QStringLiteral("Datei"));
+    form.bar[3]->SetCaption(QStringLiteral("Aktionen")); // initial taken by "Actions"
+    EXPECT_EQ(Shown(form.bar), QStringList({"&Datei", "&Reader mode", "&Actions", "A&ktionen"}));
+    EXPECT_EQ(form.bar[3]->Caption(), QStringLiteral("Aktionen"));
+    form.bar[2]->SetCaption(QStringLiteral("&Zusatz")); // a caption may mark its own
+    EXPECT_EQ(Shown(form.bar), QStringList({"&Datei", "&Reader mode", "&Zusatz", "&Aktionen"}));
+}
+
+TEST(Menu, ItemsBoundToAnActionTakeTheirAcceleratorFromItsCaption) {
+    MenuForm form;
+    TAction action(QStringLiteral("Radio test"), QString(), &form);
+    TMenuItem* item = form.bar[1]->Add(new TMenuItem(QString(), &form));
+    item->SetAction(&action);
+    EXPECT_EQ(item->text(), QStringLiteral("&Radio test"));
+    action.SetCaption(QStringLiteral("Funktest"));
+    EXPECT_EQ(item->Caption(), QStringLiteral("Funktest"));
+    EXPECT_EQ(item->text(), QStringLiteral("&Funktest"));
+}
+
+TEST(Form, TheMenuBarLiesAboveTheClientArea) {
+    MenuForm form;
+    form.show();
+    QApplication::processEvents();
+    QMenuBar* bar = form.menu->Bar();
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(form.width(), 400);
+    EXPECT_EQ(form.height(), 300 + bar->height());
 }
 
 TEST(MaskEdit, IpMaskKeepsDotsAndBlanks) {
