@@ -52,11 +52,20 @@ QString LanguageFileName() {
 }
 
 // Lists each language of the file in the language box as it is opened.
+// The languages of the file, gathered while it is opened and then added to
+// the box in one go: a file may list thousands.
+struct TLanguageList {
+    QStringList names;
+    QList<qintptr> ids;
+};
+
 std::int32_t LanguageListCallback(std::int32_t iLCID, void* pUd) {
     QString name = platform::LocaleLanguageName(static_cast<std::uint32_t>(iLCID));
     if (name.isEmpty())
         name = ResText(SUnknown);
-    static_cast<TComboBox*>(pUd)->AddObject(name, iLCID);
+    auto* list = static_cast<TLanguageList*>(pUd);
+    list->names.append(name);
+    list->ids.append(iLCID);
     return 1;
 }
 
@@ -576,8 +585,10 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::LoadInterfaceLanguage() {
-    const std::int32_t r = LcLoadLanguage(LanguageFileName(), AppSettings.Language,
-                                          &LanguageListCallback, cbxSelectLanguage);
+    TLanguageList languages;
+    const std::int32_t r =
+        LcLoadLanguage(LanguageFileName(), AppSettings.Language, &LanguageListCallback, &languages);
+    cbxSelectLanguage->AddObjects(languages.names, languages.ids);
     if (r == 1) {
         for (int i = 0; i < cbxSelectLanguage->count(); ++i)
             if (cbxSelectLanguage->Object(i) == AppSettings.Language)

@@ -7,6 +7,7 @@ TfrmSincClock* frmSincClock = nullptr;
 TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmSincClock"));
     SetCaption(QStringLiteral("Date Time sinchronization"));
-    LcTranslateComponent(this);
+    // A faulty language file is reported; the window is made all the same.
+    platform::Guard([this] { LcTranslateComponent(this); });
     OnShow = [this] { LcTranslateComponent(this); };
 }
