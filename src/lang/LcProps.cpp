@@ -4,9 +4,8 @@
 #include "Exceptions.h"
 #include "LcUnitXE.h"
 
-#include <QStringList>
-
 #include <QHash>
+#include <QStringList>
 
 #include <exception>
 #include <unordered_map>
@@ -228,6 +227,11 @@ bool FindTarget(const TPropPath& path, QObject* oComponent,
     return TargetOf(Resolve(component, SplitPath(path.sPropName)), target);
 }
 
+// Two paths that lead to one property or line have one key.
+std::pair<QObject*, int> KeyOf(const TTarget& t) {
+    return {t.object, t.line >= 0 ? t.line : -1 - t.property.property.propertyIndex()};
+}
+
 struct TTargetKeyHash {
     std::size_t operator()(const std::pair<QObject*, int>& k) const {
         return std::hash<QObject*>()(k.first) ^ std::hash<int>()(k.second);
@@ -328,7 +332,7 @@ void TProps::Translate(std::uint32_t /*iCPage: texts are UTF-16 already*/) const
     // records would leave, at the place of that record: the outcome of
     // writing them all in turn, at a cost in proportion to the records.
     std::unordered_map<const TPropPath*, std::optional<TTarget>> targets;
-    std::vector<std::pair<TTarget, const QString*>> writes;
+    std::vector<std::pair<const TTarget*, const QString*>> writes;
     std::unordered_map<std::pair<QObject*, int>, std::size_t, TTargetKeyHash> lastWrite;
     std::exception_ptr failure;
     for (const auto& prop : oItems) {
@@ -348,19 +352,12 @@ void TProps::Translate(std::uint32_t /*iCPage: texts are UTF-16 already*/) const
         }
         if (!known->second)
             continue;
-        const TTarget& target = *known->second;
-        const int key =
-            target.line >= 0 ? target.line : -1 - target.property.property.propertyIndex();
-        lastWrite[{target.object, key}] = writes.size();
-        writes.emplace_back(target, &prop->Translation());
+        lastWrite[KeyOf(*known->second)] = writes.size();
+        writes.emplace_back(&*known->second, &prop->Translation());
     }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const TTarget& target = writes[i].first;
-        const int key =
-            target.line >= 0 ? target.line : -1 - target.property.property.propertyIndex();
-        if (lastWrite[{target.object, key}] == i)
-            WriteIfDifferent(target, *writes[i].second);
-    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        if (lastWrite[KeyOf(*writes[i].first)] == i)
+            WriteIfDifferent(*writes[i].first, *writes[i].second);
     if (failure)
         std::rethrow_exception(failure);
 }
