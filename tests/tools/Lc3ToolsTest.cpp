@@ -9,6 +9,7 @@
 #include "ProgramPath.h"
 #include "QtPrinters.h"
 #include "ResModule.h"
+#include "StressImage.h"
 #include "TxtConst.h"
 #include "WebPassword.h"
 #include "lang/LangFiles.h"
@@ -139,6 +140,37 @@ TEST(LcsSource, WhatTheFormatAllowsSurvivesADumpAndABuild) {
     const QString source = lc3::WriteLcs(read);
     EXPECT_EQ(Parse(source, &problems), original) << source.toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Entries sharing one record are dumped once, and overlapping texts are read
+// only up to twice the file's size: the dump stays in proportion to the file.
+TEST(LanguageFileReader, DumpsACostlyFileInProportionToItsSize) {
+    lc3::TStressShape shape;
+    shape.locales = 50;
+    shape.sharedEntries = 20000;
+    shape.overlapping = 3000;
+    shape.names = 100;
+    shape.languages = 10;
+    const std::vector<std::uint8_t> bytes = lc3::BuildStressLanguageFile(1049, shape);
+    auto module = platform::TResModule::FromBytes(bytes);
+    ASSERT_TRUE(module);
+    lc3::TLanguageFile file;
+    QStringList problems;
+    ASSERT_TRUE(lc3::ReadLanguageFile(*module, file, problems));
+    EXPECT_TRUE(problems.contains(
+        QStringLiteral("texts repeat beyond the size of the file; some were left out")));
+    const lc3::TClass& main = file.classes.at(QStringLiteral("TFRMMAIN"));
+    ASSERT_FALSE(main.records.empty());
+    EXPECT_EQ(main.records.front().path, QStringLiteral("frmMain-Caption"));
+    EXPECT_EQ(main.records.front().texts.back(), QStringLiteral("Hostile"));
+    EXPECT_LE(main.records.size(), 1u + shape.overlapping);
+    std::size_t units = 0;
+    for (const lc3::TRecord& r : main.records) {
+        units += std::size_t(r.path.size());
+        for (const lc3::TText& t : r.texts)
+            units += t ? std::size_t(t->size()) : 0;
+    }
+    EXPECT_LE(2 * units, 2 * bytes.size());
 }
 
 class BuildAndRead : public testing::TestWithParam<lc3::TImageKind> {};

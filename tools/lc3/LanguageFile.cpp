@@ -191,8 +191,9 @@ bool ReadLanguageFile(const platform::TResModule& module, TLanguageFile& file,
             previous = record;
             const std::optional<lang::TLcSpan> pathSpan = lang::LcEntrySpan(bytes, record, 0);
             const TText path = pathSpan ? cache.Text(*pathSpan) : std::nullopt;
-            if (!path) {
-                complete &= !pathSpan.has_value();
+            complete &= !pathSpan || path;
+            // Without a path a record names nothing and never writes.
+            if (!path || path->isEmpty()) {
                 problems << QStringLiteral("%1: a record without a path text").arg(name);
                 continue;
             }
