@@ -3,6 +3,9 @@
 //   (goal: at most 3 times), and the translation of the main window, first
 //   and repeated, against the creation of the program's windows (goal: at
 //   most a tenth). The ratios are printed after the run, from its own figures.
+//   And the start of the program's windows with a language file of 2 MB built
+//   to be costly (goal: under a second; run it alone under /usr/bin/time -v
+//   for the peak memory, goal under 120 MiB).
 #include "Forms.h"
 #include "Klx45Test.h"
 #include "LanguageFile.h"
@@ -11,6 +14,7 @@
 #include "Main.h"
 #include "Program.h"
 #include "ProgramPath.h"
+#include "StressImage.h"
 #include "TxtConst.h"
 
 #include <QApplication>
@@ -64,6 +68,16 @@ public:
             Fail("cannot make the program folder");
     }
     ~TBenchFiles() { platform::SetProgramFilePath(QString()); }
+
+    // Writes `bytes` into the file `name` beside the program.
+    void WriteBesideProgram(const QString& name, const QByteArray& bytes) const {
+        QFile out(dir_.filePath(QStringLiteral("program/") + name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            Fail("cannot write beside the program");
+    }
+    void RemoveBesideProgram(const QString& name) const {
+        QFile::remove(dir_.filePath(QStringLiteral("program/") + name));
+    }
 
     void Load(std::uint32_t lcid) const {
         if (LcLoadLanguage(languageFile_, lcid, nullptr, nullptr) != 1)
@@ -151,11 +165,38 @@ void BM_Translate_Repeated(benchmark::State& state) {
     LcFinalize();
 }
 
+// Start-up as far as the shown main window, with the costly file beside the
+// program and its last language stored in the settings.
+void BM_Start_HostileFile(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = lc3::BuildStressLanguageFile(kRussian);
+    Files().WriteBesideProgram(
+        QStringLiteral("klx45r-setup.lc3"),
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    Files().WriteBesideProgram(QStringLiteral("klx45r-setup.set"), "[COMMON]\nLANGUAGE=1049\n");
+    for (auto _ : state) {
+        ResetDevice();
+        CreateProgramWindows();
+        frmMain->show();
+        platform::Application()->ProcessMessages();
+        state.PauseTiming();
+        if (frmMain->Caption() != QStringLiteral("Hostile"))
+            state.SkipWithError("the main window was not translated");
+        frmMain->hide();
+        DestroyProgramWindows();
+        LcFinalize();
+        state.ResumeTiming();
+    }
+    Files().RemoveBesideProgram(QStringLiteral("klx45r-setup.lc3"));
+    Files().RemoveBesideProgram(QStringLiteral("klx45r-setup.set"));
+    state.counters["file_bytes"] = double(bytes.size());
+}
+
 BENCHMARK(BM_Fetch_Builtin);
 BENCHMARK(BM_Fetch_WithLanguage);
 BENCHMARK(BM_Windows_Create)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate_First)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate_Repeated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Start_HostileFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps the real time per iteration (ns) of each benchmark beside the console
 // output; with repetitions, the median of them.
@@ -222,5 +263,12 @@ int main(int argc, char** argv) {
     bool met = reporter.Ratio("BM_Fetch_WithLanguage", "BM_Fetch_Builtin", 3);
     met = reporter.Ratio("BM_Translate_First", "BM_Windows_Create", 0.1) && met;
     met = reporter.Ratio("BM_Translate_Repeated", "BM_Windows_Create", 0.1) && met;
+    if (const auto hostile = reporter.times.find("BM_Start_HostileFile");
+        hostile != reporter.times.end()) {
+        const bool fast = hostile->second < 1e9;
+        std::printf("%-22s = %8.1f ms  (goal < 1000 ms: %s)\n", "BM_Start_HostileFile",
+                    hostile->second / 1e6, fast ? "met" : "MISSED");
+        met = fast && met;
+    }
     return met ? 0 : 1;
 }

@@ -47,12 +47,20 @@ constexpr int kTimeMin = 1, kTimeMax = 511;
 
 const char* const kPageSuffix[] = {"Mon", "One", "Fly", "NoGt", "Std"};
 
-// Lists each language of the file in the language box as it is opened.
+// The languages of the file, gathered while it is opened and then added to
+// the box in one go: a file may list thousands.
+struct TLanguageList {
+    QStringList names;
+    QList<qintptr> ids;
+};
+
 std::int32_t LanguageListCallback(std::int32_t iLCID, void* pUd) {
     QString name = platform::LocaleLanguageName(static_cast<std::uint32_t>(iLCID));
     if (name.isEmpty())
         name = ResText(SUnknown);
-    static_cast<TComboBox*>(pUd)->AddObject(name, iLCID);
+    auto* list = static_cast<TLanguageList*>(pUd);
+    list->names.append(name);
+    list->ids.append(iLCID);
     return 1;
 }
 
@@ -574,8 +582,10 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::LoadInterfaceLanguage() {
+    TLanguageList languages;
     const std::int32_t r = LcLoadLanguage(platform::LanguageFile(), AppSettings.Language,
-                                          &LanguageListCallback, cbxSelectLanguage);
+                                          &LanguageListCallback, &languages);
+    cbxSelectLanguage->AddObjects(languages.names, languages.ids);
     if (r == 1) {
         for (int i = 0; i < cbxSelectLanguage->count(); ++i)
             if (cbxSelectLanguage->Object(i) == AppSettings.Language)

@@ -76,7 +76,8 @@ TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
 
 void TfrmSincClock::FormCreate() {
     ShowNow();
-    LcTranslateComponent(this);
+    // A faulty language file is reported; the window is made all the same.
+    platform::Guard([this] { LcTranslateComponent(this); });
 }
 
 // ---------------------------------------------------------------- showing and hiding

@@ -24,18 +24,36 @@ std::optional<QString> TLcBytes::Text(std::size_t offset, std::int32_t length) c
     return text;
 }
 
-TLcBytes TLcBytes::From(std::size_t offset) const {
-    if (offset > size_)
-        return TLcBytes();
-    return TLcBytes(data_ + offset, size_ - offset);
+std::optional<TLcSpan> LcEntrySpan(const TLcBytes& resource, std::size_t table, std::size_t index) {
+    std::int32_t offset = 0, length = 0;
+    if (table > resource.Size() || index > (resource.Size() - table) / 8 ||
+        !resource.I32(table + index * 8, offset) || !resource.I32(table + index * 8 + 4, length) ||
+        length < 0)
+        return std::nullopt;
+    // Offsets are signed: a text may lie before its table, but not before
+    // the resource.
+    const std::int64_t at = std::int64_t(table) + offset;
+    if (at < 0 || std::uint64_t(at) > resource.Size() ||
+        resource.Size() - std::size_t(at) < std::size_t(length))
+        return std::nullopt;
+    return TLcSpan{resource.Data() + at, length};
+}
+
+QString LcSpanText(const TLcSpan& span) {
+    QString text(qsizetype(span.length / 2), Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(span.data, text.size(), text.data());
+    return text;
+}
+
+std::optional<QString> LcEntryText(const TLcBytes& resource, std::size_t table, std::size_t index) {
+    const std::optional<TLcSpan> span = LcEntrySpan(resource, table, index);
+    if (!span)
+        return std::nullopt;
+    return LcSpanText(*span);
 }
 
 std::optional<QString> LcEntryText(const TLcBytes& table, std::size_t index) {
-    std::int32_t offset = 0, length = 0;
-    if (index > table.Size() / 8 || !table.I32(index * 8, offset) ||
-        !table.I32(index * 8 + 4, length) || offset < 0)
-        return std::nullopt;
-    return table.Text(std::size_t(offset), length);
+    return LcEntryText(table, 0, index);
 }
 
 bool TLcHeader::Assign(const TLcBytes& bytes) {
@@ -65,14 +83,14 @@ TLcPropResource LcReadPropResource(const TLcBytes& bytes) {
     const std::size_t countAt = 4 + std::size_t(textLength);
     if (!bytes.I32(countAt, count))
         return res;
-    const TLcBytes table = bytes.From(countAt + 4);
+    const std::size_t table = countAt + 4;
     for (std::int32_t j = 0; j < count; ++j) {
         std::int32_t offset = 0;
-        if (!table.I32(std::size_t(j) * 8, offset))
+        if (!bytes.I32(table + std::size_t(j) * 8, offset))
             break;
-        const std::size_t at = std::uint32_t(offset);
-        if (at < table.Size())
-            res.records.push_back(table.From(at));
+        const std::size_t at = table + std::uint32_t(offset);
+        if (at < bytes.Size())
+            res.records.push_back(at);
     }
     return res;
 }

@@ -27,17 +27,26 @@ public:
     bool I32(std::size_t offset, std::int32_t& value) const;
     // length / 2 UTF-16 code units at offset; nullopt when outside.
     std::optional<QString> Text(std::size_t offset, std::int32_t length) const;
-    // The bytes from offset to the end; empty when offset is outside.
-    TLcBytes From(std::size_t offset) const;
 
 private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
-// Text of entry `index` of the 8-byte entry table at the start of `table`,
-// whose offsets count from that start. nullopt for a negative length and
-// for an entry or text outside the bytes.
+// Where the text of an entry lies: `length` bytes from `data`.
+struct TLcSpan {
+    const std::uint8_t* data;
+    std::int32_t length;
+};
+
+// The text of entry `index` of the 8-byte entry table that starts `table`
+// bytes into `resource`; its offsets count from the table's start and may
+// reach back before it. nullopt for a negative length and for an entry or
+// text outside the resource.
+std::optional<TLcSpan> LcEntrySpan(const TLcBytes& resource, std::size_t table, std::size_t index);
+QString LcSpanText(const TLcSpan& span);
+std::optional<QString> LcEntryText(const TLcBytes& resource, std::size_t table, std::size_t index);
+// The same for a table at the start of the resource (string resources).
 std::optional<QString> LcEntryText(const TLcBytes& table, std::size_t index);
 
 // The header resource "LCHEADE3".
@@ -56,12 +65,12 @@ private:
     std::vector<std::uint32_t> locales_;
 };
 
-// A property resource: the text behind its length field and its records,
-// each seen from its own start, in record-table order. Records whose offset
-// lies outside the resource are left out.
+// A property resource: the text behind its length field and where its
+// records start, in record-table order. Records whose offset lies outside the
+// resource are left out; several entries may name one record.
 struct TLcPropResource {
     QString text;
-    std::vector<TLcBytes> records;
+    std::vector<std::size_t> records;
 };
 TLcPropResource LcReadPropResource(const TLcBytes& bytes);
 

@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "Forms.h"
 
+#include <cstring>
+
 TStrings::TStrings(QObject* parent) : QObject(parent) {}
 
 QString TStrings::Get(int index) const {
@@ -128,13 +130,26 @@ static TPropKind KindOf(const QMetaProperty& p) {
     return TPropKind::Other;
 }
 
-// The index of the property named `name` in any case; -1 when there is none.
+bool IsComponentClass(const QMetaObject* meta) {
+    const char* name = meta->className();
+    return name[0] == 'T' && std::strchr(name, ':') == nullptr;
+}
+
+// The index of the published property named `name` in any case; -1 when
+// there is none. Qt's classes come first in a chain: ours declare from the
+// first component class's offset on.
 static int IndexOfProperty(const QMetaObject* mo, const QString& name) {
+    const QMetaObject* first = nullptr;
+    for (const QMetaObject* m = mo; m != nullptr && IsComponentClass(m); m = m->superClass())
+        first = m;
+    if (first == nullptr)
+        return -1;
+    const int published = first->propertyOffset();
     // Files name properties as they are declared: try that first, it is cheap.
     const int exact = mo->indexOfProperty(name.toLatin1().constData());
-    if (exact >= 0)
+    if (exact >= published)
         return exact;
-    for (int i = 0; i < mo->propertyCount(); ++i)
+    for (int i = published; i < mo->propertyCount(); ++i)
         if (QLatin1String(mo->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;

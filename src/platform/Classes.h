@@ -15,11 +15,11 @@
 // what language files name.
 
 // A list of text lines published by a control (Items, Lines). The control
-// listens to Changed and mirrors the lines into its widget.
+// listens to Changed and mirrors the lines into its widget. It publishes no
+// property of its own, so a path's last element Strings(1) or Text(1) names
+// a line.
 class TStrings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int Count READ Count)
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
     explicit TStrings(QObject* parent = nullptr);
@@ -52,10 +52,9 @@ signals:
     void Changed();
 };
 
-// An owned, ordered list of items (Columns, Panels).
+// An owned, ordered list of items (Columns, Panels); publishes nothing.
 class TCollection : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int Count READ Count)
 
 public:
     explicit TCollection(QObject* parent = nullptr) : QObject(parent) {}
@@ -111,7 +110,12 @@ struct TPropInfo {
     bool writable = false;
 };
 
-// Published property of obj's class by name, case-insensitive; false when none.
+// True for the classes that publish properties and that language files
+// name: ours, in the global namespace and named T..., as opposed to Qt's own.
+bool IsComponentClass(const QMetaObject* meta);
+
+// Published property of obj's class by name, case-insensitive; false when
+// none. Only what our classes declare is published, never Qt's own properties.
 bool FindPublishedProperty(const QObject* obj, const QString& name, TPropInfo* info);
 
 // Object held by an object-valued property, or nullptr.

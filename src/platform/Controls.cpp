@@ -333,6 +333,11 @@ void TComboBox::AddObject(const QString& text, qintptr object) {
     items_->Add(text);
 }
 
+void TComboBox::AddObjects(const QStringList& texts, const QList<qintptr>& objects) {
+    objects_.append(objects);
+    items_->Assign(items_->Lines() + texts);
+}
+
 qintptr TComboBox::Object(int index) const {
     return index >= 0 && index < objects_.size() ? objects_.at(index) : 0;
 }

@@ -293,6 +293,8 @@ public:
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int index);
     void AddObject(const QString& text, qintptr object);
+    // Many items at once: the list is rebuilt once, not per item.
+    void AddObjects(const QStringList& texts, const QList<qintptr>& objects);
     qintptr Object(int index) const;
 
     TNotifyEvent OnChange;

@@ -18,6 +18,10 @@ std::string IcuLocaleOf(std::uint32_t lcid) {
     const int32_t n = uloc_getLocaleForLCID(lcid, name, sizeof name, &status);
     if (U_FAILURE(status) || n <= 0 || std::strcmp(name, "root") == 0)
         return std::string();
+    // ICU drops bits it does not know (0x10419 gives ru_RU): only an id
+    // that comes back from the locale is one the system defines.
+    if (uloc_getLCID(name) != lcid)
+        return std::string();
     return std::string(name, std::size_t(n));
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace platform {
 
@@ -71,6 +72,21 @@ public:
         return true;
     }
 
+    // The file-backed rest of the section from `rva` on, as the system
+    // loader sees a data directory: by its start, whatever its size field says.
+    bool Tail(std::uint32_t rva, std::size_t fileSize, std::size_t& offset,
+              std::size_t& length) const {
+        for (const TSection& s : sections_) {
+            if (rva < s.virtualAddress || rva - s.virtualAddress >= s.span)
+                continue;
+            const std::uint32_t delta = rva - s.virtualAddress;
+            offset = std::size_t(s.rawPointer) + delta;
+            length = s.span - delta;
+            return InRange(offset, length, fileSize);
+        }
+        return false;
+    }
+
     bool ToFile(std::uint32_t rva, std::uint32_t length, std::size_t fileSize,
                 std::size_t& offset) const {
         for (const TSection& s : sections_) {
@@ -97,36 +113,36 @@ struct TDirEntry {
     std::uint32_t target;
 };
 
-// One resource directory table, every entry's target inside the resources.
-bool ReadDirectory(const TBytes& rsrc, std::uint32_t offset, std::vector<TDirEntry>& entries) {
+// The entry table of the resource directory at `offset`; false when the
+// table does not fit into the resources.
+bool DirectoryTable(const TBytes& rsrc, std::uint32_t offset, std::size_t& first,
+                    std::size_t& count) {
     std::uint32_t named = 0, ids = 0;
     if (!rsrc.U16(std::size_t(offset) + 12, named) || !rsrc.U16(std::size_t(offset) + 14, ids))
         return false;
-    const std::size_t count = std::size_t(named) + ids;
-    if (!rsrc.Has(std::size_t(offset) + 16, count * 8))
+    first = std::size_t(offset) + 16;
+    count = std::size_t(named) + ids;
+    return rsrc.Has(first, count * 8);
+}
+
+TDirEntry EntryAt(const TBytes& rsrc, std::size_t first, std::size_t i) {
+    TDirEntry e{};
+    rsrc.U32(first + i * 8, e.name);
+    rsrc.U32(first + i * 8 + 4, e.target);
+    return e;
+}
+
+// One resource directory table, every entry's target inside the resources.
+bool ReadDirectory(const TBytes& rsrc, std::uint32_t offset, std::vector<TDirEntry>& entries) {
+    std::size_t first = 0, count = 0;
+    if (!DirectoryTable(rsrc, offset, first, count))
         return false;
     entries.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        TDirEntry e{};
-        const std::size_t at = std::size_t(offset) + 16 + i * 8;
-        rsrc.U32(at, e.name);
-        rsrc.U32(at + 4, e.target);
+        const TDirEntry e = EntryAt(rsrc, first, i);
         if (!rsrc.Has(e.target & ~kHighBit, 16))
             return false;
         entries.push_back(e);
-    }
-    return true;
-}
-
-bool ReadName(const TBytes& rsrc, std::uint32_t offset, QString& name) {
-    std::uint32_t length = 0;
-    if (!rsrc.U16(offset, length) || !rsrc.Has(std::size_t(offset) + 2, std::size_t(length) * 2))
-        return false;
-    name.resize(qsizetype(length));
-    for (std::uint32_t i = 0; i < length; ++i) {
-        std::uint32_t unit = 0;
-        rsrc.U16(std::size_t(offset) + 2 + std::size_t(i) * 2, unit);
-        name[qsizetype(i)] = QChar(char16_t(unit)).toUpper();
     }
     return true;
 }
@@ -147,11 +163,93 @@ bool DecimalName(const Units& name, std::size_t length, std::uint32_t& value) {
     return true;
 }
 
-QString UpperName(const QString& name) {
-    QString upper = name;
-    for (QChar& c : upper)
-        c = c.toUpper(); // unit by unit, as Windows compares resource names
-    return upper;
+// Unit by unit, as Windows compares resource names.
+char16_t UpperUnit(char16_t unit) {
+    return QChar(unit).toUpper().unicode();
+}
+
+// The units of a name stored little-endian in the file, read on demand.
+class TNameUnits {
+public:
+    explicit TNameUnits(const std::uint8_t* at) : at_(at) {}
+    char16_t operator[](std::size_t i) const { return char16_t(at_[2 * i] | at_[2 * i + 1] << 8); }
+
+private:
+    const std::uint8_t* at_;
+};
+
+std::size_t HashOfUpper(const TNameUnits& units, std::size_t length) {
+    std::size_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ UpperUnit(units[i])) * 1099511628211ull;
+    return hash;
+}
+
+// A name in the same little-endian form as the file's.
+std::vector<std::uint8_t> LittleEndianUnits(const QString& name) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(name.size()) * 2);
+    for (QChar c : name) {
+        bytes.push_back(std::uint8_t(c.unicode()));
+        bytes.push_back(std::uint8_t(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// Indexes the named entries of the RT_RCDATA directory.
+bool IndexNames(const TBytes& file, const TBytes& rsrc, const TSectionMap& sections,
+                const std::vector<TDirEntry>& names, TResNameIndex& index,
+                std::unordered_map<std::uint32_t, TResInfo>& numbered) {
+    // Entries may share names and language directories: each is read once.
+    std::unordered_set<std::uint32_t> namesSeen;
+    std::unordered_map<std::uint32_t, TResInfo> firstLanguage;
+    for (const TDirEntry& entry : names) {
+        if ((entry.name & kHighBit) == 0)
+            continue; // numeric ids are never looked up
+        const std::uint32_t nameAt = entry.name & ~kHighBit;
+        std::uint32_t length = 0;
+        if (!rsrc.U16(nameAt, length) ||
+            !rsrc.Has(std::size_t(nameAt) + 2, std::size_t(length) * 2))
+            return false;
+        if ((entry.target & kHighBit) == 0)
+            return false;
+        // The first entry of a name stands for it; no class name or number is
+        // longer than the longest name kept.
+        if (!namesSeen.insert(nameAt).second || length > kMaxNameLength)
+            continue;
+        const std::uint32_t directory = entry.target & ~kHighBit;
+        auto known = firstLanguage.find(directory);
+        if (known == firstLanguage.end()) {
+            std::size_t first = 0, count = 0;
+            if (!DirectoryTable(rsrc, directory, first, count))
+                return false;
+            TResInfo info{};
+            // The first language stands for the resource; the others are not read.
+            if (count != 0) {
+                const TDirEntry language = EntryAt(rsrc, first, 0);
+                std::uint32_t dataRva = 0, dataSize = 0;
+                if ((language.target & kHighBit) != 0 || !rsrc.U32(language.target, dataRva) ||
+                    !rsrc.U32(std::size_t(language.target) + 4, dataSize))
+                    return false;
+                std::size_t dataOffset = 0;
+                if (!sections.ToFile(dataRva, dataSize, file.Size(), dataOffset))
+                    return false;
+                info = TResInfo{file.At(dataOffset), dataSize};
+            }
+            known = firstLanguage.emplace(directory, info).first;
+        }
+        if (known->second.data == nullptr)
+            continue; // a directory without languages
+        const std::uint8_t* units = rsrc.At(std::size_t(nameAt) + 2);
+        const TNameUnits text(units);
+        const TResName key{units, length, HashOfUpper(text, length)};
+        if (index.emplace(key, known->second).second) {
+            std::uint32_t number = 0;
+            if (DecimalName(text, length, number))
+                numbered.emplace(number, known->second);
+        }
+    }
+    return true;
 }
 
 // Usually one module is open: a vector finds it fastest.
@@ -215,19 +313,18 @@ bool TResModule::Parse() {
         return true;
     if (!InRange(directories + 2 * 8, 8, optionalSize))
         return false;
-    std::uint32_t rsrcRva = 0, rsrcSize = 0;
+    std::uint32_t rsrcRva = 0;
     file.U32(optional + directories + 16, rsrcRva);
-    file.U32(optional + directories + 20, rsrcSize);
-    if (rsrcRva == 0 && rsrcSize == 0)
+    if (rsrcRva == 0)
         return true;
-    std::size_t rsrcOffset = 0;
-    if (rsrcSize < 16 || !sections.ToFile(rsrcRva, rsrcSize, bytes_.size(), rsrcOffset))
+    std::size_t rsrcOffset = 0, rsrcSize = 0;
+    if (!sections.Tail(rsrcRva, bytes_.size(), rsrcOffset, rsrcSize))
         return false;
     const TBytes rsrc(file.At(rsrcOffset), rsrcSize);
 
     // Exactly three levels (type, name, language) are read, so no directory
     // can lead back to one already visited.
-    std::vector<TDirEntry> types, names, languages;
+    std::vector<TDirEntry> types, names;
     if (!ReadDirectory(rsrc, 0, types))
         return false;
     for (const TDirEntry& type : types) {
@@ -235,39 +332,32 @@ bool TResModule::Parse() {
             continue;
         if ((type.target & kHighBit) == 0 || !ReadDirectory(rsrc, type.target & ~kHighBit, names))
             return false;
-        for (const TDirEntry& entry : names) {
-            if ((entry.name & kHighBit) == 0)
-                continue; // numeric ids are never looked up
-            QString name;
-            if (!ReadName(rsrc, entry.name & ~kHighBit, name) || (entry.target & kHighBit) == 0 ||
-                !ReadDirectory(rsrc, entry.target & ~kHighBit, languages))
-                return false;
-            if (languages.empty())
-                continue;
-            // The first language stands for the resource.
-            const TDirEntry& language = languages.front();
-            std::uint32_t dataRva = 0, dataSize = 0;
-            if ((language.target & kHighBit) != 0)
-                return false;
-            rsrc.U32(language.target, dataRva);
-            rsrc.U32(std::size_t(language.target) + 4, dataSize);
-            std::size_t dataOffset = 0;
-            if (!sections.ToFile(dataRva, dataSize, bytes_.size(), dataOffset))
-                return false;
-            const TResInfo info{bytes_.data() + dataOffset, dataSize};
-            if (index_.emplace(name, info).second) {
-                std::uint32_t number = 0;
-                if (DecimalName(name.utf16(), std::size_t(name.size()), number))
-                    numbered_.emplace(number, info);
-            }
-        }
-        break;
+        return IndexNames(file, rsrc, sections, names, index_, numbered_);
     }
     return true;
 }
 
+std::size_t TResNameHash::operator()(const TResName& n) const {
+    return n.hash;
+}
+
+bool TResNameEqual::operator()(const TResName& a, const TResName& b) const {
+    if (a.length != b.length)
+        return false;
+    const TNameUnits x(a.units), y(b.units);
+    for (std::size_t i = 0; i < a.length; ++i)
+        if (UpperUnit(x[i]) != UpperUnit(y[i]))
+            return false;
+    return true;
+}
+
 const TResInfo* TResModule::Find(const QString& name) const {
-    auto it = index_.find(UpperName(name));
+    if (name.size() > kMaxNameLength)
+        return nullptr;
+    const std::vector<std::uint8_t> units = LittleEndianUnits(name);
+    const TResName key{units.data(), std::uint32_t(name.size()),
+                       HashOfUpper(TNameUnits(units.data()), std::size_t(name.size()))};
+    auto it = index_.find(key);
     return it == index_.end() ? nullptr : &it->second;
 }
 
@@ -278,8 +368,15 @@ const TResInfo* TResModule::FindNumbered(std::uint32_t number) const {
 
 std::vector<QString> TResModule::Names() const {
     std::vector<QString> names;
-    for (const auto& entry : index_)
-        names.push_back(entry.first);
+    names.reserve(index_.size());
+    for (const auto& entry : index_) {
+        QString name(qsizetype(entry.first.length), Qt::Uninitialized);
+        const TNameUnits units(entry.first.units);
+        for (std::uint32_t i = 0; i < entry.first.length; ++i)
+            name[qsizetype(i)] = QChar(UpperUnit(units[i]));
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

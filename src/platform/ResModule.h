@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +23,25 @@ struct TResInfo {
     std::uint32_t size = 0;
 };
 
+// No class name or resource-string number is longer; longer names are not
+// indexed, so a file cannot make the index cost more than its own bytes.
+constexpr qsizetype kMaxNameLength = 255;
+
+// A resource name inside the file: little-endian UTF-16 units, compared and
+// hashed in upper case.
+struct TResName {
+    const std::uint8_t* units;
+    std::uint32_t length;
+    std::size_t hash;
+};
+struct TResNameHash {
+    std::size_t operator()(const TResName& n) const;
+};
+struct TResNameEqual {
+    bool operator()(const TResName& a, const TResName& b) const;
+};
+using TResNameIndex = std::unordered_map<TResName, TResInfo, TResNameHash, TResNameEqual>;
+
 // A whole file read into memory and checked once; the RT_RCDATA resources
 // with a name are indexed by that name in upper case.
 class TResModule {
@@ -38,7 +56,7 @@ public:
     // The resource whose name is the decimal text of `number` (no sign, no
     // leading zero), or nullptr; costs no text at all.
     const TResInfo* FindNumbered(std::uint32_t number) const;
-    // Every indexed name, in upper case, in index order.
+    // Every indexed name, in upper case, sorted.
     std::vector<QString> Names() const;
 
 private:
@@ -46,7 +64,7 @@ private:
     bool Parse();
 
     std::vector<std::uint8_t> bytes_;
-    std::map<QString, TResInfo> index_;
+    TResNameIndex index_;
     // Names that are decimal numbers, as string resources are named, by value.
     std::unordered_map<std::uint32_t, TResInfo> numbered_;
 };

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
 #include "NetConfig.h"
+#include "SincClock.h"
+#include "StressImage.h"
 #include "WebPassword.h"
 
 namespace {
@@ -126,6 +128,46 @@ TEST_F(LanguageTest, AFaultyRecordIsReportedAndTheStartGoesOn) {
     EXPECT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(Panel(2), QString::fromUtf8("Статус: ОК")); // connected and read all the same
     EXPECT_EQ(Label("lblReaderVersion"), QStringLiteral("1.12"));
+}
+
+// The clock window translates itself while it is made: a faulty record of
+// it is reported like any other, and the program starts all the same.
+TEST_F(LanguageTest, AFaultyRecordOfAWindowMadeTranslatedIsReportedAtStart) {
+    for (const char* path : {"frmSincClock-Caption<x>.Caption", "frmSincClock-Caption(1x).Text"}) {
+        SCOPED_TRACE(path);
+        WriteLanguageFile(
+            QString::fromUtf8(kSource) +
+            QStringLiteral("[TfrmSincClock]\n%1.1049 = y\n").arg(QLatin1String(path)));
+        WriteSettings("[COMMON]\nLANGUAGE=1049\n");
+        MessageRecorder messages;
+        Start();
+        EXPECT_EQ(messages.texts.size(), 1u);
+        ASSERT_NE(frmSincClock, nullptr);
+        EXPECT_EQ(frmMain->Caption(), QString::fromUtf8("Настройка считывателя"));
+        EXPECT_EQ(Panel(2), QString::fromUtf8("Статус: ОК"));
+        frmMain->hide();
+        DestroyProgramWindows();
+        LcFinalize();
+    }
+}
+
+// A file of 2 MB built to be costly (shared and overlapping records,
+// overlapping names, 20,000 locale ids) opens, lists and translates.
+TEST_F(LanguageTest, AHostileFileStartsTheProgram) {
+    const std::vector<std::uint8_t> bytes = lc3::BuildStressLanguageFile(1049);
+    EXPECT_GT(bytes.size(), 1800u * 1024u);
+    EXPECT_LE(bytes.size(), 2u * 1024u * 1024u);
+    WriteFile(QStringLiteral("klx45r-setup.lc3"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                         static_cast<qsizetype>(bytes.size())));
+    WriteSettings("[COMMON]\nLANGUAGE=1049\n");
+    Start();
+    ASSERT_EQ(Languages()->count(), 20000);
+    EXPECT_EQ(Languages()->itemText(0), QStringLiteral("<unknown>")) << "0x10000";
+    EXPECT_EQ(Languages()->itemText(0x419), QStringLiteral("<unknown>")) << "0x10419";
+    EXPECT_EQ(Languages()->itemText(19999), QStringLiteral("Russian (Russia)"));
+    EXPECT_EQ(Languages()->ItemIndex(), 19999);
+    EXPECT_EQ(frmMain->Caption(), QStringLiteral("Hostile"));
 }
 
 } // namespace

@@ -227,7 +227,42 @@ INSTANTIATE_TEST_SUITE_P(
               {Own({R("lblName-Caption.", T("Имя"))})},
               1049,
               true,
-              {{"Label", "Имя"}}}),
+              {{"Label", "Имя"}}},
+        // A string list publishes nothing: Text(1) names a line like Strings(1).
+        TCase{"ItemsThenTextLine",
+              {Own({R("rgrKind-Items.Text(1)", T("Шина"))})},
+              1049,
+              true,
+              {{"Item1", "Шина"}}},
+        TCase{"ItemsCountIsNoProperty", {Own({R("rgrKind-Items.Count", T("9"))})}, 1049, true, {}},
+        TCase{"QtPropertiesAreNotPublished",
+              {Own({R("frmLangTest-windowTitle", T("a")), R("lblName-text", T("b")),
+                    R("lblName-toolTip", T("c")), R("lblName-objectName", T("d"))})},
+              1049,
+              true,
+              {}},
+        TCase{
+            "ToolkitAncestorsOfAFormApply",
+            {{QStringLiteral("TComponent"), {R("frmLangTest-Title", T("Компонент"))}},
+             {QStringLiteral("TCustomForm"), {R("lblName-Caption", T("Форма"))}},
+             {QStringLiteral("TScrollingWinControl"), {R("rgrKind-Items(0).Strings", T("Сеть"))}},
+             Own({})},
+            1049,
+            true,
+            {{"Title", "Компонент"}, {"TitleWrites", "1"}, {"Label", "Форма"}, {"Item0", "Сеть"}}},
+        TCase{"QtClassesAreNoAncestors",
+              {{QStringLiteral("QWidget"), {R("lblName-Caption", T("Qt"))}}, Own({})},
+              1049,
+              true,
+              {}},
+        // An alias of the same property in between decides, as when every
+        // record is written in turn.
+        TCase{"TwoRecordsForOnePathAroundAnAlias",
+              {Own({R("lblName-Caption", kNone, T("first")), R("LBLNAME-caption", T("alias")),
+                    R("lblName-Caption", T("last"))})},
+              1049,
+              true,
+              {{"Label", "alias"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TFaultCase {
@@ -263,6 +298,140 @@ INSTANTIATE_TEST_SUITE_P(
                     // "-" ends the property path, so no index can be negative.
                     TFaultCase{"MinusEndsThePath", "lvData-Columns<-1>.Caption", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClassChain, FormsAndControlsCarryTheToolkitsAncestors) {
+    EXPECT_EQ(lang::ClassChain(&TfrmLangTest::staticMetaObject).join(QLatin1Char(' ')),
+              QStringLiteral("TComponent TControl TWinControl TScrollingWinControl TCustomForm "
+                             "TForm TfrmLangTest"));
+    EXPECT_EQ(lang::ClassChain(&TLabel::staticMetaObject).join(QLatin1Char(' ')),
+              QStringLiteral("TComponent TControl TGraphicControl TCustomLabel TLabel"));
+    EXPECT_EQ(lang::ClassChain(&TMaskEdit::staticMetaObject).join(QLatin1Char(' ')),
+              QStringLiteral("TComponent TControl TWinControl TCustomEdit TCustomMaskEdit "
+                             "TMaskEdit"));
+    EXPECT_TRUE(lang::ClassChain(&QWidget::staticMetaObject).isEmpty());
+}
+
+// A property resource written byte by byte, for what our builder never writes.
+class RawResource : public Translation {
+protected:
+    static void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::int64_t v) {
+        if (b.size() < at + 4)
+            b.resize(at + 4);
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = std::uint8_t(std::uint64_t(v) >> (8 * i));
+    }
+    static void PutText(std::vector<std::uint8_t>& b, std::size_t at, const QString& text) {
+        const std::vector<std::uint8_t> units = langtest::Utf16(text);
+        if (b.size() < at + units.size())
+            b.resize(at + units.size());
+        std::copy(units.begin(), units.end(), b.begin() + std::ptrdiff_t(at));
+    }
+    bool TranslateWith(const std::vector<std::uint8_t>& resource) {
+        lc3::TLanguageFile header;
+        header.locales = {1049, 1033};
+        const QString path = langtest::WriteBytes(
+            dir_, QStringLiteral("raw%1.lc3").arg(files_++),
+            lc3::BuildResourceImage({{QStringLiteral("LCHEADE3"), 0, lc3::EncodeHeader(header)},
+                                     {QStringLiteral("TFRMLANGTEST"), 0, resource}},
+                                    lc3::TImageKind::Pe32Plus));
+        EXPECT_EQ(LcLoadLanguage(path, 1049, nullptr, nullptr), 1);
+        return LcTranslateComponent(&form_);
+    }
+};
+
+// Texts placed before their record are read while they lie inside the
+// resource; one that starts before the resource is no translation.
+TEST_F(RawResource, NegativeOffsetsReachBackInsideTheResourceOnly) {
+    std::vector<std::uint8_t> b;
+    Put32(b, 0, 0);                                        // no class text
+    Put32(b, 4, 2);                                        // two records
+    PutText(b, 24, QStringLiteral("lblName-Caption"));     // 30 bytes
+    PutText(b, 54, QStringLiteral("Имя"));                 // 6 bytes
+    PutText(b, 60, QStringLiteral("frmLangTest-Caption")); // 38 bytes
+    const std::size_t first = 104, second = 128;
+    Put32(b, 8, std::int64_t(first - 8));
+    Put32(b, 16, std::int64_t(second - 8));
+    Put32(b, first, 24 - std::int64_t(first));
+    Put32(b, first + 4, 30);
+    Put32(b, first + 8, 54 - std::int64_t(first));
+    Put32(b, first + 12, 6);
+    Put32(b, first + 16, -1); // not translated for 1033
+    Put32(b, first + 20, -1);
+    Put32(b, second, 60 - std::int64_t(second));
+    Put32(b, second + 4, 38);
+    Put32(b, second + 8, -std::int64_t(second) - 2); // one unit before the resource
+    Put32(b, second + 12, 6);
+    Put32(b, second + 16, -1);
+    Put32(b, second + 20, -1);
+    EXPECT_TRUE(TranslateWith(b));
+    ExpectState({{"Label", "Имя"}});
+}
+
+// Many table entries name one record: it is read once, and its texts are
+// shared by every entry instead of copied for each.
+TEST_F(RawResource, EntriesThatShareARecordShareItsTexts) {
+    constexpr std::size_t kEntries = 5000;
+    std::vector<std::uint8_t> b;
+    Put32(b, 0, 0);
+    Put32(b, 4, kEntries);
+    const std::size_t record = 8 + 8 * kEntries;
+    for (std::size_t j = 0; j < kEntries; ++j)
+        Put32(b, 8 + 8 * j, std::int64_t(record - 8));
+    Put32(b, record, 24);
+    Put32(b, record + 4, 30);
+    Put32(b, record + 8, 54);
+    Put32(b, record + 12, 6);
+    Put32(b, record + 16, -1);
+    Put32(b, record + 20, -1);
+    PutText(b, record + 24, QStringLiteral("lblName-Caption"));
+    PutText(b, record + 54, QStringLiteral("Имя"));
+    EXPECT_TRUE(TranslateWith(b));
+    ExpectState({{"Label", "Имя"}});
+
+    lc3::TLanguageFile header;
+    header.locales = {1049};
+    ASSERT_EQ(LcLoadLanguage(langtest::WriteBytes(
+                                 dir_, QStringLiteral("shared.lc3"),
+                                 lc3::BuildResourceImage(
+                                     {{QStringLiteral("LCHEADE3"), 0, lc3::EncodeHeader(header)},
+                                      {QStringLiteral("TFRMLANGTEST"), 0, b}},
+                                     lc3::TImageKind::Pe32Plus)),
+                             1049, nullptr, nullptr),
+              1);
+    TProps props(oActiveLcf, &form_);
+    ASSERT_TRUE(props.LoadFromResource(0));
+    ASSERT_EQ(props.Items().size(), kEntries);
+    for (const auto& prop : props.Items()) {
+        EXPECT_EQ(prop->Path(), props.Items().front()->Path());
+        EXPECT_EQ(prop->Translation().constData(),
+                  props.Items().front()->Translation().constData());
+    }
+}
+
+// Records 8 bytes apart whose texts overlap: each slice is a text of its
+// own, but together they may not cost more than twice the resource.
+TEST_F(RawResource, OverlappingTextsStopAtTwiceTheResourceSize) {
+    constexpr std::size_t kRecords = 2000, kUnits = 4000;
+    std::vector<std::uint8_t> b;
+    Put32(b, 0, 0);
+    Put32(b, 4, kRecords);
+    const std::size_t records = 8 + 8 * kRecords;
+    const std::size_t text = records + 8 * (kRecords + 2);
+    for (std::size_t k = 0; k < kRecords; ++k) {
+        Put32(b, 8 + 8 * k, std::int64_t(records + 8 * k - 8));
+        Put32(b, records + 8 * k, std::int64_t(text + 2 * k) - std::int64_t(records + 8 * k));
+        Put32(b, records + 8 * k + 4, std::int64_t(2 * (kUnits - k)));
+    }
+    PutText(b, text, QString(kUnits, QLatin1Char('x')));
+    EXPECT_TRUE(TranslateWith(b));
+    TProps props(oActiveLcf, &form_);
+    ASSERT_TRUE(props.LoadFromResource(0));
+    std::size_t units = 0;
+    for (const auto& prop : props.Items())
+        units += std::size_t(prop->CompName().size());
+    EXPECT_GT(units, 0u);
+    EXPECT_LE(units * 2, 2 * b.size());
+}
 
 TEST_F(Translation, SwitchingToALanguageWithoutTheTextKeepsThePreviousOne) {
     const std::vector<lc3::TClass> classes = {Own({R("lblName-Caption", T("Имя"), kNone)})};

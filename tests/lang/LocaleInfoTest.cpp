@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocaleInfo,
                                          TLocaleCase{1081, "Hindi (India)", 0}));
 
 TEST(LocaleInfoUnknown, UnknownIdsGiveNothing) {
-    for (std::uint32_t lcid : {0u, 0x400u, 0x800u, 0x9999u, 0xFFFFFFFFu}) {
+    // 0x10419 and 0x20409 carry sort bits the system does not define for them.
+    for (std::uint32_t lcid : {0u, 0x400u, 0x800u, 0x9999u, 0xFFFFFFFFu, 0x10419u, 0x20409u}) {
         std::uint32_t codePage = 7;
         EXPECT_TRUE(platform::LocaleLanguageName(lcid).isEmpty()) << lcid;
         EXPECT_FALSE(platform::LocaleAnsiCodePage(lcid, codePage)) << lcid;

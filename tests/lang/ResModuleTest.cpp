@@ -3,6 +3,7 @@
 #include "ResModule.h"
 #include "LangFiles.h"
 #include "PeImage.h"
+#include "StressImage.h"
 
 #include <QDir>
 
@@ -175,7 +176,6 @@ const TMalformed kMalformed[] = {
     {"NoResourceDirectory", [](auto& b) { Put32(b, kOptional + 108, 2); }, true},
     {"SectionTableBeyondFile", [](auto& b) { b[kNt + 6] = 0xFF, b[kNt + 7] = 0xFF; }, false},
     {"ResourceRvaInNoSection", [](auto& b) { Put32(b, kOptional + 112 + 16, 0x9000); }, false},
-    {"ResourceSizeHuge", [](auto& b) { Put32(b, kOptional + 112 + 20, 0xFFFFFFF0); }, false},
     {"SectionRawDataPastEnd", [](auto& b) { Put32(b, kSection64 + 20, 0x7FFFFF00); }, false},
     {"TruncatedInResources", [](auto& b) { b.resize(kRsrc + 40); }, false},
     {"HugeEntryCount", [](auto& b) { b[kTypeDir + 14] = 0xFF, b[kTypeDir + 15] = 0xFF; }, false},
@@ -196,6 +196,42 @@ const TMalformed kMalformed[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedImage, testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// As the system loader does, the directory is found by its start alone: a
+// size field of 0, too small or beyond the section does not matter.
+TEST(ResourceDirectory, IsJudgedByItsStartWhateverItsSizeSays) {
+    for (std::uint32_t size : {0u, 16u, 0x10000u, 0xFFFFFFF0u}) {
+        std::vector<std::uint8_t> bytes = OneResourceImage();
+        Put32(bytes, kOptional + 112 + 20, size);
+        auto module = TResModule::FromBytes(bytes);
+        ASSERT_TRUE(module) << size;
+        const platform::TResInfo* header = module->Find(QStringLiteral("LCHEADE3"));
+        ASSERT_NE(header, nullptr) << size;
+        EXPECT_EQ(Bytes(header), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    }
+}
+
+// Names that overlap each other and one language directory shared by
+// thousands of entries: each name and directory is read once.
+TEST(ResourceDirectory, OverlappingNamesAndASharedLanguageDirectoryAreIndexed) {
+    lc3::TStressShape shape;
+    shape.names = 2000;
+    shape.languages = 1000;
+    shape.locales = 10;
+    shape.sharedEntries = 10;
+    shape.overlapping = 10;
+    auto module = TResModule::FromBytes(lc3::BuildStressLanguageFile(1049, shape));
+    ASSERT_TRUE(module);
+    EXPECT_NE(module->Find(QStringLiteral("LCHEADE3")), nullptr);
+    EXPECT_NE(module->Find(QStringLiteral("tfrmmain")), nullptr);
+    // Names of 65 to 90 letters, one for each letter of the cycle they start at.
+    const std::vector<QString> names = module->Names();
+    EXPECT_EQ(names.size(), 2u + 26u);
+    QString bcd;
+    for (int i = 1; i <= int(u'A'); ++i)
+        bcd += QChar(u'A' + i % 26);
+    EXPECT_NE(module->Find(bcd.toLower()), nullptr);
+}
 
 // Touches every byte of every resource found, so a sanitizer sees any
 // read outside the module's copy of the file.

@@ -52,7 +52,6 @@ TEST(PublishedProperty, KindAndWritability) {
         {w.mainLabel, "HINT", platform::TPropKind::String, true},
         {w.group, "Items", platform::TPropKind::Object, false},
         {w.group, "ItemIndex", platform::TPropKind::Other, true},
-        {w.group->Items(), "Count", platform::TPropKind::Other, false},
     };
     for (const Case& c : cases) {
         platform::TPropInfo info;
@@ -61,8 +60,15 @@ TEST(PublishedProperty, KindAndWritability) {
         EXPECT_EQ(info.kind, c.kind) << c.name;
         EXPECT_EQ(info.writable, c.writable) << c.name;
     }
-    EXPECT_FALSE(
-        platform::FindPublishedProperty(w.group->Items(), QStringLiteral("Strings"), nullptr));
+    // A string list publishes nothing, and Qt's own properties are never published.
+    const std::pair<QObject*, const char*> unpublished[] = {
+        {w.group->Items(), "Strings"}, {w.group->Items(), "Count"}, {w.group->Items(), "Text"},
+        {w.mainLabel, "text"},         {w.mainLabel, "objectName"}, {w.group, "title"},
+        {&w.main, "windowTitle"},      {&w.main, "enabled"},
+    };
+    for (const auto& [obj, name] : unpublished)
+        EXPECT_FALSE(platform::FindPublishedProperty(obj, QString::fromLatin1(name), nullptr))
+            << name;
 }
 
 TEST(PublishedProperty, ObjectValuedPropertyGivesTheObject) {

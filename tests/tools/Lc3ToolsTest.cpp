@@ -10,8 +10,10 @@
 #include "QtPrinters.h"
 #include "ResModule.h"
 #include "SetRelays.h"
+#include "StressImage.h"
 #include "TxtConst.h"
 #include "WebPassword.h"
+#include "lang/LangFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -77,7 +79,7 @@ TEST(LcsSource, ReportsEachProblemWithItsLine) {
         {"[Header]\nLocales = 1049\n[Strings]\n70000.1049 = x\n", "t.lcs:4: \"70000\""},
         {"[Header]\nLocales = 1049\n[Strings]\n65166 = x\n", "t.lcs:4: expected \"name.locale\""},
         {"[Header]\nLocales = 1049\n[T]\na-B.1049 = \\q\n", "t.lcs:4: bad escape"},
-        {"[Header]\nLocales = 1049 1049\n", "t.lcs:2: locale 1049 listed twice"},
+        {"[Header]\nLocales = 1049\n[Strings]\n65166.new = x\n", "t.lcs:4: \"65166.new\" takes"},
         {"[Header]\nLocales = 1049\n[T]\na.1049 = x\na.1049 = y\n",
          "t.lcs:5: translation given twice"},
         {"x.1049 = y\n", "t.lcs:1: a key before the first section"},
@@ -103,6 +105,73 @@ TEST(LcsSource, EscapesRoundTrip) {
         EXPECT_EQ(back, v);
         EXPECT_EQ(lc3::EscapeValue(v).trimmed(), lc3::EscapeValue(v)) << "survives trimming";
     }
+}
+
+// What the format allows and a plain source cannot say: a locale listed
+// twice, resources and records without any text, a class without records,
+// and several records for one path with an alias among them.
+lc3::TLanguageFile Unusual() {
+    using langtest::kNone;
+    using langtest::T;
+    lc3::TLanguageFile f;
+    f.locales = {1049, 1033, 1049};
+    f.strings[65166] = {kNone, kNone, kNone};
+    f.strings[65167] = {T("а"), T(""), kNone};
+    f.classes[QStringLiteral("TFRMMAIN")] = {QStringLiteral("TfrmMain"), {}};
+    f.classes[QStringLiteral("TFORM")] = {
+        QStringLiteral("TForm"),
+        {{QStringLiteral("frmMain-Caption"), {T("первый"), kNone, kNone}},
+         {QStringLiteral("lblA-Caption"), {kNone, kNone, kNone}},
+         {QStringLiteral("frmMain-Caption"), {kNone, T("second"), kNone}},
+         {QStringLiteral("FRMMAIN-caption"), {T("псевдоним"), kNone, kNone}},
+         {QStringLiteral("frmMain-Caption"), {T("последний"), T("last"), kNone}}}};
+    return f;
+}
+
+TEST(LcsSource, WhatTheFormatAllowsSurvivesADumpAndABuild) {
+    const lc3::TLanguageFile original = Unusual();
+    auto module = platform::TResModule::FromBytes(
+        lc3::BuildLanguageFile(original, lc3::TImageKind::Pe32Plus));
+    ASSERT_TRUE(module);
+    lc3::TLanguageFile read;
+    QStringList problems;
+    ASSERT_TRUE(lc3::ReadLanguageFile(*module, read, problems));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(read, original);
+    const QString source = lc3::WriteLcs(read);
+    EXPECT_EQ(Parse(source, &problems), original) << source.toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Entries sharing one record are dumped once, and overlapping texts are read
+// only up to twice the file's size: the dump stays in proportion to the file.
+TEST(LanguageFileReader, DumpsACostlyFileInProportionToItsSize) {
+    lc3::TStressShape shape;
+    shape.locales = 50;
+    shape.sharedEntries = 20000;
+    shape.overlapping = 3000;
+    shape.names = 100;
+    shape.languages = 10;
+    const std::vector<std::uint8_t> bytes = lc3::BuildStressLanguageFile(1049, shape);
+    auto module = platform::TResModule::FromBytes(bytes);
+    ASSERT_TRUE(module);
+    lc3::TLanguageFile file;
+    QStringList problems;
+    ASSERT_TRUE(lc3::ReadLanguageFile(*module, file, problems));
+    EXPECT_TRUE(problems.contains(
+        QStringLiteral("texts repeat beyond the size of the file; some were left out")));
+    const lc3::TClass& main = file.classes.at(QStringLiteral("TFRMMAIN"));
+    ASSERT_FALSE(main.records.empty());
+    EXPECT_EQ(main.records.front().path, QStringLiteral("frmMain-Caption"));
+    EXPECT_EQ(main.records.front().texts.back(), QStringLiteral("Hostile"));
+    EXPECT_LE(main.records.size(), 1u + shape.overlapping);
+    std::size_t units = 0;
+    for (const lc3::TRecord& r : main.records) {
+        units += std::size_t(r.path.size());
+        for (const lc3::TText& t : r.texts)
+            units += t ? std::size_t(t->size()) : 0;
+    }
+    EXPECT_LE(2 * units, 2 * bytes.size());
 }
 
 class BuildAndRead : public testing::TestWithParam<lc3::TImageKind> {};

@@ -1,7 +1,10 @@
 #include "LanguageFile.h"
 
 #include "LcFormat.h"
+#include "LcProps.h"
 #include "ResModule.h"
+
+#include <QRegularExpression>
 
 namespace lc3 {
 
@@ -63,18 +66,32 @@ bool IsDecimalName(const QString& name) {
     for (QChar c : name)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-    return true;
+    return name.toUInt() <= 0xFFFF; // resource-string ids are 16-bit
 }
 
 lang::TLcBytes BytesOf(const platform::TResInfo& info) {
     return lang::TLcBytes(info.data, info.size);
 }
 
-std::vector<TText> ReadTexts(const lang::TLcBytes& table, std::size_t first, std::size_t count) {
-    std::vector<TText> texts;
-    for (std::size_t i = 0; i < count; ++i)
-        texts.push_back(lang::LcEntryText(table, first + i));
-    return texts;
+// The texts of `count` entries from `first` on, of the entry table that
+// starts `table` bytes into `resource`. False once the texts read would
+// exceed what the file can hold without repeating itself.
+bool ReadTexts(const lang::TLcBytes& resource, std::size_t table, std::size_t first,
+               std::size_t count, lang::TLcTextCache& cache, std::vector<TText>& texts) {
+    texts.clear();
+    bool complete = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<lang::TLcSpan> span = lang::LcEntrySpan(resource, table, first + i);
+        TText text = span ? cache.Text(*span) : std::nullopt;
+        complete = complete && (!span || text);
+        texts.push_back(std::move(text));
+    }
+    return complete;
+}
+
+bool IsClassName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
 }
 
 } // namespace
@@ -143,27 +160,52 @@ bool ReadLanguageFile(const platform::TResModule& module, TLanguageFile& file,
     file.locales = header.Locales();
     const std::size_t n = file.locales.size();
     const std::size_t first = header.HasLeadingEntry() ? 1 : 0;
+    // Records shared by many table entries, and texts shared by many
+    // records, are read once.
+    lang::TLcTextCache cache;
+    bool complete = true;
     for (const QString& name : module.Names()) {
         if (name == QLatin1String(lang::kLcHeaderName))
             continue;
         const lang::TLcBytes bytes = BytesOf(*module.Find(name));
+        cache.AddResource(bytes.Size());
         if (IsDecimalName(name)) {
-            file.strings[name.toUInt()] = ReadTexts(bytes, first, n);
+            complete &= ReadTexts(bytes, 0, first, n, cache, file.strings[name.toUInt()]);
+            continue;
+        }
+        if (!IsClassName(name)) {
+            // No string id and no class: the program never looks it up.
+            problems
+                << QStringLiteral("%1: names neither a string nor a class; left out").arg(name);
             continue;
         }
         const lang::TLcPropResource res = lang::LcReadPropResource(bytes);
         TClass cls;
         cls.name = res.text.toUpper() == name ? res.text : name;
-        for (const lang::TLcBytes& record : res.records) {
-            const TText path = lang::LcEntryText(record, 0);
-            if (!path) {
+        std::size_t previous = bytes.Size();
+        for (const std::size_t record : res.records) {
+            // A record applied twice in a row changes nothing the second
+            // time: entries that repeat the record before them are left out.
+            if (record == previous)
+                continue;
+            previous = record;
+            const std::optional<lang::TLcSpan> pathSpan = lang::LcEntrySpan(bytes, record, 0);
+            const TText path = pathSpan ? cache.Text(*pathSpan) : std::nullopt;
+            complete &= !pathSpan || path;
+            // Without a path a record names nothing and never writes.
+            if (!path || path->isEmpty()) {
                 problems << QStringLiteral("%1: a record without a path text").arg(name);
                 continue;
             }
-            cls.records.push_back({*path, ReadTexts(record, 1, n)});
+            TRecord r{*path, {}};
+            complete &= ReadTexts(bytes, record, 1, n, cache, r.texts);
+            if (cls.records.empty() || !(cls.records.back() == r))
+                cls.records.push_back(std::move(r));
         }
         file.classes[name] = cls;
     }
+    if (!complete)
+        problems << QStringLiteral("texts repeat beyond the size of the file; some were left out");
     return true;
 }
 

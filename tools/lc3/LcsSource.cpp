@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <set>
-#include <tuple>
 
 namespace lc3 {
 
@@ -12,13 +11,19 @@ namespace {
 
 enum class TSection { None, Header, Strings, Class };
 
+// The word in place of the locale that starts a resource or record with no
+// text yet ("65166.new =", "frmMain-Caption.new ="): what a file carries
+// without text, and a second record for a path, survive a dump and a build.
+constexpr char kNewWord[] = "new";
+
 struct TEntry {
     TSection section;
     QString className; // Class only
-    QString name;      // string id or property path
+    QString name;      // string id or property path; empty: the class itself
     std::uint32_t lcid;
     QString text;
     int line;
+    bool isNew = false; // starts a resource, record or class without text
 };
 
 class TParser {
@@ -61,39 +66,52 @@ public:
         file = TLanguageFile();
         file.options = options_;
         file.locales = locales_;
-        std::set<std::tuple<QString, QString, std::uint32_t>> seen;
         for (const TEntry& e : entries_) {
-            const auto position = std::find(locales_.begin(), locales_.end(), e.lcid);
-            if (position == locales_.end()) {
-                Problem(e.line,
-                        QStringLiteral("locale %1 is not in the header's Locales").arg(e.lcid));
-                continue;
-            }
-            if (!seen.insert({e.className.toUpper(), e.name, e.lcid}).second) {
-                Problem(e.line, QStringLiteral("translation given twice"));
-                continue;
-            }
-            const std::size_t index = std::size_t(position - locales_.begin());
-            std::vector<TText>* texts = nullptr;
             if (e.section == TSection::Strings) {
-                texts = &file.strings[e.name.toUInt()];
-            } else {
-                TClass& cls = file.classes[e.className.toUpper()];
-                if (cls.name.isEmpty())
-                    cls.name = e.className;
-                auto it = std::find_if(cls.records.begin(), cls.records.end(),
-                                       [&](const TRecord& r) { return r.path == e.name; });
-                if (it == cls.records.end())
-                    it = cls.records.insert(cls.records.end(), TRecord{e.name, {}});
-                texts = &it->texts;
+                std::vector<TText>& texts = file.strings[e.name.toUInt()];
+                texts.resize(locales_.size());
+                if (!e.isNew)
+                    Put(e, texts);
+                continue;
             }
-            texts->resize(locales_.size());
-            (*texts)[index] = e.text;
+            TClass& cls = file.classes[e.className.toUpper()];
+            if (cls.name.isEmpty())
+                cls.name = e.className;
+            if (e.name.isEmpty())
+                continue;
+            // A key belongs to the latest record of its path.
+            auto it = std::find_if(cls.records.rbegin(), cls.records.rend(),
+                                   [&](const TRecord& r) { return r.path == e.name; });
+            TRecord* record = nullptr;
+            if (e.isNew || it == cls.records.rend()) {
+                cls.records.push_back(TRecord{e.name, std::vector<TText>(locales_.size())});
+                record = &cls.records.back();
+            } else {
+                record = &*it;
+            }
+            if (!e.isNew)
+                Put(e, record->texts);
         }
         return problems_.isEmpty();
     }
 
 private:
+    // A text at the first position of its locale: a locale listed twice is
+    // read at its first position only.
+    void Put(const TEntry& e, std::vector<TText>& texts) {
+        const auto position = std::find(locales_.begin(), locales_.end(), e.lcid);
+        if (position == locales_.end()) {
+            Problem(e.line, QStringLiteral("locale %1 is not in the header's Locales").arg(e.lcid));
+            return;
+        }
+        TText& text = texts[std::size_t(position - locales_.begin())];
+        if (text) {
+            Problem(e.line, QStringLiteral("translation given twice"));
+            return;
+        }
+        text = e.text;
+    }
+
     void Section(const QString& name, int line) {
         static const QRegularExpression className(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         className_.clear();
@@ -104,6 +122,8 @@ private:
         } else if (className.match(name).hasMatch()) {
             section_ = TSection::Class;
             className_ = name;
+            // A class section on its own is a property resource without records.
+            entries_.push_back({section_, className_, QString(), 0, QString(), line, true});
         } else {
             Problem(line, QStringLiteral("\"%1\" is no class name").arg(name));
             section_ = TSection::None;
@@ -121,10 +141,8 @@ private:
             locales_.clear();
             for (const QString& id : value.split(separators, Qt::SkipEmptyParts)) {
                 const std::uint32_t lcid = id.toUInt(&ok);
-                if (!ok || lcid == 0)
+                if (!ok)
                     Problem(line, QStringLiteral("\"%1\" is no locale id").arg(id));
-                else if (std::find(locales_.begin(), locales_.end(), lcid) != locales_.end())
-                    Problem(line, QStringLiteral("locale %1 listed twice").arg(lcid));
                 else
                     locales_.push_back(lcid);
             }
@@ -136,9 +154,15 @@ private:
     void Translation(const QString& key, const QString& value, int line) {
         const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
         bool ok = false;
-        const std::uint32_t lcid = dot < 0 ? 0 : key.mid(dot + 1).toUInt(&ok);
+        const QString suffix = dot < 0 ? QString() : key.mid(dot + 1);
+        const bool isNew = suffix == QLatin1String(kNewWord);
+        const std::uint32_t lcid = isNew ? 0 : suffix.toUInt(&ok);
         QString name = dot < 0 ? QString() : key.left(dot).trimmed();
-        if (!ok || lcid == 0 || name.isEmpty()) {
+        if (isNew && !value.isEmpty()) {
+            Problem(line, QStringLiteral("\"%1.%2\" takes no text").arg(name, suffix));
+            return;
+        }
+        if (!(ok || isNew) || name.isEmpty()) {
             Problem(line, QStringLiteral("expected \"name.locale\" before \"=\""));
             return;
         }
@@ -150,7 +174,7 @@ private:
             }
             name = QString::number(id);
         }
-        entries_.push_back({section_, className_, name, lcid, value, line});
+        entries_.push_back({section_, className_, name, lcid, value, line, isNew});
     }
 
     QString source_;
@@ -162,14 +186,32 @@ private:
     std::vector<TEntry> entries_;
 };
 
-void WriteTexts(QString& out, const QString& name, const TLanguageFile& file,
+// Writes the texts of one resource or record, each under the first position
+// of its locale (later positions of a locale listed twice are never read).
+// Returns whether any was written.
+bool WriteTexts(QString& out, const QString& name, const TLanguageFile& file,
                 const std::vector<TText>& texts) {
-    for (std::size_t i = 0; i < texts.size() && i < file.locales.size(); ++i)
-        if (texts[i])
-            out += QStringLiteral("%1.%2 = %3\n")
-                       .arg(name)
-                       .arg(file.locales[i])
-                       .arg(EscapeValue(*texts[i]));
+    bool any = false;
+    for (std::size_t i = 0; i < texts.size() && i < file.locales.size(); ++i) {
+        const auto first = std::find(file.locales.begin(), file.locales.end(), file.locales[i]);
+        if (!texts[i] || std::size_t(first - file.locales.begin()) != i)
+            continue;
+        out += QStringLiteral("%1.%2 = %3\n")
+                   .arg(name)
+                   .arg(file.locales[i])
+                   .arg(EscapeValue(*texts[i]));
+        any = true;
+    }
+    return any;
+}
+
+bool HasText(const TLanguageFile& file, const std::vector<TText>& texts) {
+    QString ignored;
+    return WriteTexts(ignored, QString(), file, texts);
+}
+
+QString NewKey(const QString& name) {
+    return QStringLiteral("%1.%2 =\n").arg(name, QLatin1String(kNewWord));
 }
 
 } // namespace
@@ -259,11 +301,18 @@ QString WriteLcs(const TLanguageFile& file) {
         out += QStringLiteral(" %1").arg(id);
     out += QStringLiteral("\n\n[Strings]\n");
     for (const auto& [id, texts] : file.strings)
-        WriteTexts(out, QString::number(id), file, texts);
+        if (!WriteTexts(out, QString::number(id), file, texts))
+            out += NewKey(QString::number(id));
     for (const auto& [upper, cls] : file.classes) {
         out += QStringLiteral("\n[%1]\n").arg(cls.name);
-        for (const TRecord& r : cls.records)
+        std::set<QString> paths;
+        for (const TRecord& r : cls.records) {
+            // A record without text, or a second one for a path, is started
+            // explicitly; otherwise its keys would join the earlier record.
+            if (!paths.insert(r.path).second || !HasText(file, r.texts))
+                out += NewKey(r.path);
             WriteTexts(out, r.path, file, r.texts);
+        }
     }
     return out;
 }

@@ -6,7 +6,7 @@ namespace lc3 {
 
 namespace {
 
-constexpr std::uint32_t kRsrcRva = 0x1000;
+constexpr std::uint32_t kRsrcRva = kResourceRva;
 constexpr std::uint32_t kSectionAlignment = 0x1000;
 constexpr std::uint32_t kFileAlignment = 0x200;
 constexpr std::uint32_t kNtOffset = 0x40;
@@ -117,8 +117,11 @@ std::vector<std::uint8_t> BuildResourceSection(const std::vector<TPeResource>& u
 
 std::vector<std::uint8_t> BuildResourceImage(const std::vector<TPeResource>& resources,
                                              TImageKind kind) {
+    return BuildImageAround(BuildResourceSection(resources), kind);
+}
+
+std::vector<std::uint8_t> BuildImageAround(const std::vector<std::uint8_t>& rsrc, TImageKind kind) {
     const bool plus = kind == TImageKind::Pe32Plus;
-    const std::vector<std::uint8_t> rsrc = BuildResourceSection(resources);
     const std::uint32_t rsrcSize = std::uint32_t(rsrc.size());
     const std::uint32_t rawSize = AlignUp(rsrcSize, kFileAlignment);
     const std::uint32_t optionalSize = plus ? 240 : 224;

@@ -23,4 +23,11 @@ struct TPeResource {
 std::vector<std::uint8_t> BuildResourceImage(const std::vector<TPeResource>& resources,
                                              TImageKind kind);
 
+// The relative virtual address at which the ".rsrc" section is loaded.
+constexpr std::uint32_t kResourceRva = 0x1000;
+
+// An image around a ".rsrc" section written by the caller, whose data
+// entries address it from kResourceRva on.
+std::vector<std::uint8_t> BuildImageAround(const std::vector<std::uint8_t>& rsrc, TImageKind kind);
+
 } // namespace lc3
