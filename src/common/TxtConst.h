@@ -5,7 +5,7 @@
 // Ids: 65120..65131, 65136..65151, 65166 and 65167 are the reader event texts,
 // 65152..65165 the other texts of the windows. Texts this program has beyond
 // those take two blocks of their own: 65000..65009 library-level texts
-// (messages of conversions and files), 65010..65019 further window texts.
+// (messages of conversions and files), 65010..65039 further window texts.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
