@@ -62,7 +62,7 @@ protected:
 TEST_F(RadioSetupTest, ShiftF12OpensTheWindowWhichReadsBothChannels) {
     frmMain->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
-    WhileModal(frmRadioSetup, [] { QTest::keyClick(frmRadioSetup, Qt::Key_Escape); });
+    WhenWaiting(frmRadioSetup, [] { QTest::keyClick(frmRadioSetup, Qt::Key_Escape); });
     QTest::keyClick(frmMain, Qt::Key_F12, Qt::ShiftModifier);
     EXPECT_FALSE(frmRadioSetup->isVisible());
     EXPECT_EQ(Operations(), (std::vector<std::string>{"GetRadioConfig", "GetRadioConfig"}));

@@ -2,7 +2,7 @@
 // helpers to work a tool window while it is shown modally.
 #pragma once
 
-#include "app/MainWindowFixture.h"
+#include "ToolWindowFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,24 +12,10 @@
 
 class RelaysFixture : public MainWindowFixture {
 protected:
-    // Runs `action` once `form` runs its modal loop. A window that shows
-    // statuses while it opens processes events before its loop starts, so
-    // the check is repeated until then.
-    static void WhileModal(TForm* form, std::function<void()> action, int tries = 100) {
-        QTimer::singleShot(0, form, [form, action, tries] {
-            if (form->InModal())
-                action();
-            else if (tries > 0)
-                WhileModal(form, action, tries - 1);
-            else
-                ADD_FAILURE() << form->objectName().toStdString() << " was not shown modally";
-        });
-    }
-
     // Opens `form` with `action`, runs `inside` while it is shown and closes it
     // with its Close button unless `inside` closed it.
     void Open(TForm* form, const char* action, std::function<void()> inside = {}) {
-        WhileModal(form, [form, inside] {
+        WhenWaiting(form, [form, inside] {
             if (inside)
                 inside();
             if (form->InModal() && form->ModalResult() == mrNone)
@@ -49,10 +35,6 @@ protected:
     static void Type(QWidget* edit, const QString& text) {
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
-    }
-
-    static QString AccessibleName(QWidget* w) {
-        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
     }
 
     // The controls Tab reaches, in order, starting from the window.
