@@ -57,6 +57,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TForm(parent) {
     Bold(lblFileVersion);
     lblCopyRight = MakeLabel("lblCopyRight", "lblCopyRight", Panel1);
     Bold(lblCopyRight);
+    // A long legal notice wraps rather than being cut at the panel's edge.
+    lblCopyRight->setWordWrap(true);
     lblComments = MakeLabel("lblComments", "lblComments", Panel1);
     lblComments->setWordWrap(true);
 
