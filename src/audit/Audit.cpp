@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 TfrmAudit* frmAudit = nullptr;
@@ -74,6 +73,7 @@ TfrmAudit::TfrmAudit(QWidget* parent) : TForm(parent), rows_(new TAuditRows(this
     setTabOrder(btnClearAudit, btnAuditClose);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
     FormCreate();
 }
 
@@ -148,12 +148,6 @@ bool TfrmAudit::AppendLogLine(const QString& line) const {
         return false;
     const QByteArray bytes = line.toUtf8();
     return file.write(bytes) == bytes.size() && file.flush();
-}
-
-void TfrmAudit::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 void TfrmAudit::FormHide() {

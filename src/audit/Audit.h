@@ -28,8 +28,6 @@ public:
     platform::TIdleEvent StoredHandler;
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void FormCreate();
     void FormShow();

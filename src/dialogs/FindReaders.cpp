@@ -9,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -98,6 +97,7 @@ TfrmFindReaders::TfrmFindReaders(QWidget* parent) : TForm(parent) {
     FixBorderToLayout(this, column);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
@@ -122,12 +122,6 @@ void TfrmFindReaders::FormShow() {
     LcTranslateComponent(this);
     layout()->activate();
     CenterOn(nullptr);
-}
-
-void TfrmFindReaders::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 void TfrmFindReaders::FormHide() {

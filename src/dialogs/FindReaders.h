@@ -29,8 +29,6 @@ public:
     TProgressBar* pgbFindProgress;
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     TSpinEdit* CreateAddressEdit(const char* name, int value);
 

@@ -9,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 TfrmLookTags* frmLookTags = nullptr;
@@ -70,6 +69,7 @@ TfrmLookTags::TfrmLookTags(QWidget* parent) : TForm(parent) {
     window->addWidget(sbrStatus);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
 }
 
 void TfrmLookTags::FormShow() {
@@ -108,12 +108,6 @@ std::uint16_t TfrmLookTags::ShowStatus(std::uint16_t stat) {
     sbrStatus->Panel(0)->SetText(StatusText(stat));
     platform::Application()->ProcessMessages();
     return stat;
-}
-
-void TfrmLookTags::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 void TfrmLookTags::FormHide() {

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class QHideEvent;
-
 class TfrmLookTags : public TForm {
     Q_OBJECT
 
@@ -19,8 +17,6 @@ public:
     platform::TIdleEvent StoredHandler;
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void FormShow();
     void TagsIdle(QObject* sender, bool& done);

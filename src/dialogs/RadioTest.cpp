@@ -8,7 +8,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 TfrmRadioTest* frmRadioTest = nullptr;
@@ -138,6 +137,7 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     window->addWidget(sbrStatus);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
     // The window only lets a running test be ended through "Stop test".
     OnCloseQuery = [this](bool& canClose) { canClose = btnStartTest->isEnabled(); };
 }
@@ -222,12 +222,6 @@ std::uint16_t TfrmRadioTest::ShowStatus(std::uint16_t stat) {
     sbrStatus->Panel(1)->SetText(StatusText(stat));
     platform::Application()->ProcessMessages();
     return stat;
-}
-
-void TfrmRadioTest::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 // The texts are kept exactly as typed, blanks included.

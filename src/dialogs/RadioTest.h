@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class QHideEvent;
-
 class TfrmRadioTest : public TForm {
     Q_OBJECT
 
@@ -22,8 +20,6 @@ public:
     std::uint16_t res = 0;     // status of the last start or stop
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     TEdit* CreateTagEdit(const QString& name);
     void FormShow();

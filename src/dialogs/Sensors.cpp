@@ -10,7 +10,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 TfrmSensors* frmSensors = nullptr;
@@ -68,6 +67,7 @@ TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
     window->addWidget(sbrStatus);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
 }
 
 // One channel's box: the car sensor's row above the gate sensor's.
@@ -144,12 +144,6 @@ void TfrmSensors::ShowInputs(std::uint16_t state) {
     show(lblCAR1, 1);
     show(lblDC2, 2);
     show(lblCAR2, 3);
-}
-
-void TfrmSensors::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 void TfrmSensors::FormHide() {

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class QHideEvent;
-
 class TfrmSensors : public TForm {
     Q_OBJECT
 
@@ -21,8 +19,6 @@ public:
     platform::TIdleEvent StoredHandler;
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     TGroupBox* CreateChannel(const char* name, const QString& caption, TLabel*& car,
                              const char* carName, TLabel*& gate, const char* gateName);

@@ -7,7 +7,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 TfrmSincClock* frmSincClock = nullptr;
@@ -71,6 +70,7 @@ TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
     FixBorderToLayout(this, column);
 
     OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
     FormCreate();
 }
 
@@ -94,12 +94,6 @@ void TfrmSincClock::ShowNow() {
     const QDateTime now = platform::Now();
     dtpDate->setDate(now.date());
     dtpTime->setTime(now.time());
-}
-
-void TfrmSincClock::hideEvent(QHideEvent* event) {
-    TForm::hideEvent(event);
-    if (!event->spontaneous())
-        platform::Guard([this] { FormHide(); });
 }
 
 void TfrmSincClock::FormHide() {

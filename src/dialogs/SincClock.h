@@ -27,8 +27,6 @@ public:
     TButton* btnCancel;
 
 protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void FormCreate();
     void FormShow();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -99,6 +100,12 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (OnShow)
         platform::Guard(OnShow);
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (OnHide && !event->spontaneous())
+        platform::Guard(OnHide);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -50,11 +50,15 @@ public:
     std::function<void()> OnShow;
     std::function<void(bool& canClose)> OnCloseQuery;
     std::function<void()> OnClose;
+    // Runs when the window is hidden by the program or the user, not when the
+    // window system hides it (minimising).
+    std::function<void()> OnHide;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
