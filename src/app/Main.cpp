@@ -349,7 +349,7 @@ QWidget* TfrmMain::CreateModePanel() {
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->SetAction(actActivate);
     btnSave->SetDefault(true);
-    btnSave->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnSave->setIcon(platform::GlyphIcon(platform::TGlyph::Tick));
     btnSave->setMinimumWidth(120);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

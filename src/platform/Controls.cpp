@@ -11,9 +11,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSet>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,17 +103,46 @@ void TButton::Clicked() {
             form->SetModalResult(modalResult_);
 }
 
+namespace platform {
+
+QIcon GlyphIcon(TGlyph glyph) {
+    static constexpr int kSide = 16;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (glyph == TGlyph::Tick) {
+        painter.setPen(
+            QPen(QColor(0x1e, 0x7d, 0x32), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        path.moveTo(3, 8.5);
+        path.lineTo(6.5, 12);
+        path.lineTo(13, 4);
+    } else {
+        painter.setPen(QPen(QColor(0xc6, 0x28, 0x28), 2.5, Qt::SolidLine, Qt::RoundCap));
+        path.moveTo(4, 4);
+        path.lineTo(12, 12);
+        path.moveTo(12, 4);
+        path.lineTo(4, 12);
+    }
+    painter.drawPath(path);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace platform
+
 TBitBtn::TBitBtn(Kind kind, QWidget* parent) : TButton(QString(), parent) {
     switch (kind) {
     case bkOK:
         SetCaption(QStringLiteral("OK"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        setIcon(platform::GlyphIcon(platform::TGlyph::Tick));
         SetDefault(true);
         SetModalResult(mrOk);
         break;
     case bkCancel:
         SetCaption(QStringLiteral("Cancel"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        setIcon(platform::GlyphIcon(platform::TGlyph::Cross));
         SetCancel(true);
         SetModalResult(mrCancel);
         break;

@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,6 +112,13 @@ private:
 };
 
 // A button with a glyph; the standard kinds bring their caption and result.
+namespace platform {
+enum class TGlyph { Tick, Cross };
+// A small glyph for a button, drawn rather than read from image files: reading
+// the style's icons loads the image format plugins at start.
+QIcon GlyphIcon(TGlyph glyph);
+} // namespace platform
+
 class TBitBtn : public TButton {
     Q_OBJECT
 
