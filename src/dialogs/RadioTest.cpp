@@ -4,6 +4,7 @@
 #include "LcUnitXE.h"
 #include "RUtils.h"
 #include "Settings.h"
+#include "ToolWindow.h"
 #include "TxtConst.h"
 
 #include <QGridLayout>
@@ -30,12 +31,6 @@ TLabel* NewCount(const QString& name, QWidget* parent) {
     count->setMinimumWidth(48);
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return count;
-}
-
-TButton* NewButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new TButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 bool IsHexDigit(QChar c) {
@@ -76,11 +71,11 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
         NewLabel(QStringLiteral("lblTestCountCaption"), QStringLiteral("Test tag:"), this);
     lblTestCount = NewCount(QStringLiteral("lblTestCount"), this);
 
-    btnStartTest = NewButton(QStringLiteral("btnStartTest"), QStringLiteral("Start test"), this);
+    btnStartTest = CreateButton("btnStartTest", QStringLiteral("Start test"), this);
     btnStartTest->OnClick = [this] { btnStartTestClick(); };
-    btnStopTest = NewButton(QStringLiteral("btnStopTest"), QStringLiteral("Stop test"), this);
+    btnStopTest = CreateButton("btnStopTest", QStringLiteral("Stop test"), this);
     btnStopTest->OnClick = [this] { btnStopTestClick(); };
-    btnClose = NewButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnClose = CreateButton("btnClose", QStringLiteral("Close"), this);
     btnClose->SetCancel(true);
     btnClose->SetModalResult(mrCancel);
 
