@@ -283,7 +283,7 @@ QWidget* TfrmMain::CreateReaderPanel() {
         QFont f = v->font();
         f.setBold(true);
         v->setFont(f);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        v->SetSelectableByMouse();
         grid->addWidget(c, r, 0);
         grid->addWidget(v, r, 1);
         return v;

@@ -2,6 +2,7 @@
 
 #include "RUtils.h"
 #include "Settings.h"
+#include "ToolWindow.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -134,9 +135,7 @@ TfrmRadioSetup::TfrmRadioSetup(QWidget* parent) : TForm(parent) {
     window->addLayout(body, 1);
     window->addWidget(sbrStatus);
 
-    // Never translated, so the design texts fix the size.
-    const QSize size = sizeHint();
-    SetFixedClientSize(size.width(), size.height());
+    FixBorderToLayout(this, window);
 
     OnShow = [this] { FormShow(); };
 }

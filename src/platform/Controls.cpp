@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <QButtonGroup>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -46,6 +47,21 @@ void TLabel::SetFocusControl(QWidget* control) {
     setBuddy(control);
     if (control != nullptr)
         control->setAccessibleName(AccessibleText(text()));
+}
+
+void TLabel::MakeSelectable() {
+    if (selectableByMouse_ && !textInteractionFlags().testFlag(Qt::TextSelectableByMouse))
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void TLabel::enterEvent(QEnterEvent* event) {
+    MakeSelectable();
+    QLabel::enterEvent(event);
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    MakeSelectable();
+    QLabel::mousePressEvent(event);
 }
 
 namespace platform {

@@ -52,6 +52,20 @@ public:
     // parent: a combo box on Linux is named only through that relation.
     void SetFocusControl(QWidget* control);
     QWidget* FocusControl() const { return buddy(); }
+
+    // Lets the mouse select the caption for copying. Selection needs a text
+    // document per label, so it is made when the mouse first comes over the
+    // label or presses on it.
+    void SetSelectableByMouse() { selectableByMouse_ = true; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void MakeSelectable();
+
+    bool selectableByMouse_ = false;
 };
 
 class TAction;

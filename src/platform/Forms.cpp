@@ -23,17 +23,27 @@ void TForm::SetFixedClientSize(int w, int h) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     fixedClient_ = QSize(w, h);
-    FitToClient();
+    RequestFit();
 }
 
 void TForm::SetMenuBar(QMenuBar* bar) {
     menuBar_ = bar;
     bar->installEventFilter(this);
-    FitToClient();
+    RequestFit();
+}
+
+// Measuring the bar lays out every item: a hidden window does it once, when
+// it is shown, not after each of many menu changes.
+void TForm::RequestFit() {
+    if (menuBar_ == nullptr || isVisible())
+        FitToClient();
+    else
+        fitPending_ = true;
 }
 
 // The menu bar is not part of the client area: the window grows by its height.
 void TForm::FitToClient() {
+    fitPending_ = false;
     if (!fixedClient_.isValid())
         return;
     int menuHeight = 0;
@@ -51,13 +61,19 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ActionChanged:
         case QEvent::FontChange:
         case QEvent::StyleChange:
-            FitToClient();
+            RequestFit();
             break;
         default:
             break;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm::setVisible(bool visible) {
+    if (visible && fitPending_)
+        FitToClient();
+    QWidget::setVisible(visible);
 }
 
 void TForm::SetDesignFont(const QString& family, int pointSize) {

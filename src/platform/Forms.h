@@ -56,17 +56,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void RequestFit();
     void FitToClient();
     bool ClickButton(bool defaultButton);
 
     QSize fixedClient_;
     QMenuBar* menuBar_ = nullptr;
+    bool fitPending_ = false;
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
 };

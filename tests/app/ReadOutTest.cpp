@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "RUtils.h"
 
+#include <QTest>
+
 namespace {
 
 using ReadOutTest = MainWindowFixture;
@@ -26,6 +28,18 @@ TEST_F(ReadOutTest, TheLeftPanelShowsWhatTheReaderHolds) {
     EXPECT_EQ(Label("lblChActive1"), QStringLiteral("Yes"));
     EXPECT_EQ(Label("lblChMemTime2"), QStringLiteral("3"));
     EXPECT_EQ(Label("lblChDumping1"), QStringLiteral("0"));
+}
+
+TEST_F(ReadOutTest, AValueIsSelectedWithTheMouseForCopying) {
+    Start();
+    auto* serial = Find<TLabel>("lblReaderSerial");
+    const QPoint left(1, serial->height() / 2);
+    QTest::mouseMove(serial, left);
+    QTest::mousePress(serial, Qt::LeftButton, Qt::NoModifier, left);
+    QTest::mouseMove(serial, QPoint(serial->width() - 1, left.y()));
+    QTest::mouseRelease(serial, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(serial->width() - 1, left.y()));
+    EXPECT_EQ(serial->selectedText(), serial->text());
 }
 
 TEST_F(ReadOutTest, ValuesAreShownAsTheyAreMeant) {
