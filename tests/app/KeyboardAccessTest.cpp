@@ -85,6 +85,7 @@ TEST_P(EnterKeys, EnterInAPageEditActivatesThePageInFront) {
     QTest::keyClick(edit, GetParam().key, GetParam().modifiers);
     const std::vector<std::string> ops = Operations();
     EXPECT_NE(std::find(ops.begin(), ops.end(), "SetDeviceMode"), ops.end());
+    ASSERT_FALSE(klx45r::test::Calls().empty());
     EXPECT_EQ(klx45r::test::Calls().front().operation, "SetChannelActivity");
 }
 

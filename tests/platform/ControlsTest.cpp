@@ -189,21 +189,27 @@ TEST(Form, ModalResultFromButtons) {
     EXPECT_EQ(d.ShowModal(), mrCancel);
 }
 
+// Shows the dialog modally and presses `key` in its edit. A key that ends
+// nothing leaves the dialog with mrNo, so the test fails instead of hanging.
+int ShowModalPressing(Dialog& d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTimer::singleShot(0, d.edit, [&d, key, modifiers] {
+        QTest::keyClick(d.edit, key, modifiers);
+        if (d.ModalResult() == mrNone)
+            d.SetModalResult(mrNo);
+    });
+    return d.ShowModal();
+}
+
 TEST(Form, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     Dialog d;
-    QTimer::singleShot(0, d.edit, [&] { Type(d.edit, Qt::Key_Return); });
-    EXPECT_EQ(d.ShowModal(), mrOk);
-    QTimer::singleShot(0, d.edit, [&] { Type(d.edit, Qt::Key_Escape); });
-    EXPECT_EQ(d.ShowModal(), mrCancel);
+    EXPECT_EQ(ShowModalPressing(d, Qt::Key_Return), mrOk);
+    EXPECT_EQ(ShowModalPressing(d, Qt::Key_Escape), mrCancel);
 }
 
 TEST(Form, EitherEnterKeyPressesTheDefaultButton) {
     Dialog d;
-    QTimer::singleShot(0, d.edit,
-                       [&] { QTest::keyClick(d.edit, Qt::Key_Enter, Qt::KeypadModifier); });
-    EXPECT_EQ(d.ShowModal(), mrOk);
-    QTimer::singleShot(0, d.edit, [&] { QTest::keyClick(d.edit, Qt::Key_Return); });
-    EXPECT_EQ(d.ShowModal(), mrOk);
+    EXPECT_EQ(ShowModalPressing(d, Qt::Key_Enter, Qt::KeypadModifier), mrOk);
+    EXPECT_EQ(ShowModalPressing(d, Qt::Key_Return), mrOk);
 }
 
 TEST(Form, AHiddenDefaultButtonTakesNoEnter) {
