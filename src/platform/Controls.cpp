@@ -416,6 +416,16 @@ TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
 
 TPageControl::TPageControl(QWidget* parent) : QStackedWidget(parent) {}
 
+// Only the page in front asks for room: the window is laid out without
+// measuring the text of every hidden page.
+QSize TPageControl::sizeHint() const {
+    return currentWidget() != nullptr ? currentWidget()->sizeHint() : QSize();
+}
+
+QSize TPageControl::minimumSizeHint() const {
+    return currentWidget() != nullptr ? currentWidget()->minimumSizeHint() : QSize();
+}
+
 TTabSheet* TPageControl::AddPage(TTabSheet* page) {
     addWidget(page);
     return page;

@@ -371,6 +371,9 @@ public:
     int ActivePageIndex() const { return currentIndex(); }
     void SetActivePageIndex(int index) { setCurrentIndex(index); }
     int PageCount() const { return count(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 class TListColumn : public TCollectionItem {

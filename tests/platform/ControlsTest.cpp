@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,33 @@ TEST(Form, TheMenuBarLiesAboveTheClientArea) {
     EXPECT_GT(bar->height(), 0);
     EXPECT_EQ(form.width(), 400);
     EXPECT_EQ(form.height(), 300 + bar->height());
+}
+
+// The window gives the page in front the room it asks for; a page behind it
+// may ask for more without taking room from the rest of the window.
+TEST(PageControl, OnlyThePageInFrontAsksForRoom) {
+    TForm form;
+    auto* pages = new TPageControl(&form);
+    const auto page = [pages](int w, int h) {
+        auto* sheet = pages->AddPage(new TTabSheet(pages));
+        auto* content = new QWidget(sheet);
+        content->setFixedSize(w, h);
+        (new QVBoxLayout(sheet))->addWidget(content);
+        return sheet;
+    };
+    TTabSheet* small = page(50, 40);
+    TTabSheet* large = page(400, 300);
+    auto* column = new QVBoxLayout(&form);
+    column->addWidget(pages);
+    column->addWidget(new TButton(QStringLiteral("Activate"), &form));
+    form.show();
+    EXPECT_EQ(pages->minimumSizeHint(), small->minimumSizeHint());
+    EXPECT_LT(form.minimumSizeHint().height(), 300);
+
+    pages->SetActivePageIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(pages->minimumSizeHint(), large->minimumSizeHint());
+    EXPECT_GE(pages->height(), 300);
 }
 
 TEST(MaskEdit, IpMaskKeepsDotsAndBlanks) {
