@@ -55,9 +55,7 @@ TfrmFindReaders::TfrmFindReaders(QWidget* parent) : TForm(parent) {
     btnStartFind = CreateButton("btnStartFind", QStringLiteral("Start find..."), this);
     btnStartFind->SetDefault(true);
     btnStartFind->OnClick = [this] { btnStartFindClick(); };
-    btnClose = CreateButton("btnClose", QStringLiteral("Close"), this);
-    btnClose->SetCancel(true);
-    btnClose->SetModalResult(mrCancel);
+    btnClose = CreateCloseButton("btnClose", this);
 
     lblSearchState = new TLabel(QString(), this);
     lblSearchState->setObjectName(QStringLiteral("lblSearchState"));

@@ -5,6 +5,7 @@
 #include "Polling.h"
 #include "RUtils.h"
 #include "Settings.h"
+#include "ToolWindow.h"
 #include "TxtConst.h"
 
 #include <QGridLayout>
@@ -42,10 +43,7 @@ TfrmLookTags::TfrmLookTags(QWidget* parent) : TForm(parent) {
     lblTagsInChannel2 =
         addRow(1, QStringLiteral("lblTagsInChannel2"), QStringLiteral("Tags in Channel 2"));
 
-    btnCancel = new TButton(QStringLiteral("Close"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = CreateCloseButton("btnCancel", this);
 
     // The first panel is wider than the window: it takes the whole line.
     sbrStatus = new TStatusBar(this);

@@ -90,9 +90,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent) : TForm(parent) {
     btnWriteRsAddress->OnClick = [this] { btnWriteRsAddressClick(); };
     rsGrid->addWidget(btnWriteRsAddress, 1, 3);
 
-    btnClose = CreateButton("btnClose", QStringLiteral("Close"), this);
-    btnClose->SetCancel(true);
-    btnClose->SetModalResult(mrCancel);
+    btnClose = CreateCloseButton("btnClose", this);
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
     closeRow->addWidget(btnClose);

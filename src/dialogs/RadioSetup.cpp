@@ -99,16 +99,10 @@ TfrmRadioSetup::TfrmRadioSetup(QWidget* parent) : TForm(parent) {
     platform::Bind(ch2_.sedChNumber, &QSpinBox::valueChanged, this,
                    [this] { sedChNumber_2Change(); });
 
-    btnSend = new TButton(QStringLiteral("Set..."), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend = CreateButton("btnSend", QStringLiteral("Set..."), this);
     btnSend->SetDefault(true);
     btnSend->OnClick = [this] { btnSendClick(); };
-    btnCancel = new TButton(QStringLiteral("Close"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    for (TButton* b : {btnSend, btnCancel})
-        b->setMinimumWidth(90);
+    btnCancel = CreateCloseButton("btnCancel", this);
 
     sbrStatus = new TStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));

@@ -75,9 +75,7 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     btnStartTest->OnClick = [this] { btnStartTestClick(); };
     btnStopTest = CreateButton("btnStopTest", QStringLiteral("Stop test"), this);
     btnStopTest->OnClick = [this] { btnStopTestClick(); };
-    btnClose = CreateButton("btnClose", QStringLiteral("Close"), this);
-    btnClose->SetCancel(true);
-    btnClose->SetModalResult(mrCancel);
+    btnClose = CreateCloseButton("btnClose", this);
 
     sbrStatus = new TStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));

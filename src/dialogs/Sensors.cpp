@@ -6,6 +6,7 @@
 #include "RUtils.h"
 #include "Settings.h"
 #include "StrngUtils.h"
+#include "ToolWindow.h"
 #include "TxtConst.h"
 
 #include <QGridLayout>
@@ -37,10 +38,7 @@ TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
     grbCh2 =
         CreateChannel("grbCh2", QStringLiteral("Channel 2"), lblCAR2, "lblCAR2", lblDC2, "lblDC2");
 
-    btnCancel = new TButton(QStringLiteral("Close"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = CreateCloseButton("btnCancel", this);
 
     sbrStatus = new TStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));

@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "RUtils.h"
 #include "Settings.h"
+#include "ToolWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,20 +58,13 @@ TfrmRelays::TfrmRelays(QWidget* parent) : TForm(parent) {
     cbxAuxRelayActive = new TCheckBox(QStringLiteral("Relay 3 and 4 active"), this);
     cbxAuxRelayActive->setObjectName(QStringLiteral("cbxAuxRelayActive"));
 
-    btnRead = new TButton(QStringLiteral("Read"), this);
-    btnRead->setObjectName(QStringLiteral("btnRead"));
+    btnRead = CreateButton("btnRead", QStringLiteral("Read"), this);
     btnRead->OnClick = [this] { btnReadClick(); };
-    btnSend = new TButton(QStringLiteral("Set..."), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend = CreateButton("btnSend", QStringLiteral("Set..."), this);
     btnSend->SetHint(QStringLiteral("Set parameters for lock and aux relay"));
     btnSend->SetDefault(true);
     btnSend->OnClick = [this] { btnSendClick(); };
-    btnCancel = new TButton(QStringLiteral("Close"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    for (TButton* b : {btnRead, btnSend, btnCancel})
-        b->setMinimumWidth(90);
+    btnCancel = CreateCloseButton("btnCancel", this);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -46,9 +46,7 @@ TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
     btnSend = CreateButton("btnSend", QStringLiteral("Set..."), this);
     btnSend->SetHint(QStringLiteral("Set date and time in reader clock"));
     btnSend->OnClick = [this] { btnSendClick(); };
-    btnCancel = CreateButton("btnCancel", QStringLiteral("Close"), this);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = CreateCloseButton("btnCancel", this);
 
     auto* fields = new QGridLayout;
     fields->setColumnStretch(2, 1);

@@ -16,6 +16,13 @@ TButton* CreateButton(const char* name, const QString& caption, QWidget* parent)
     return button;
 }
 
+TButton* CreateCloseButton(const char* name, QWidget* parent) {
+    TButton* button = CreateButton(name, QStringLiteral("Close"), parent);
+    button->SetCancel(true);
+    button->SetModalResult(mrCancel);
+    return button;
+}
+
 void FixBorderToLayout(TForm* form, QLayout* layout) {
     form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -20,6 +20,9 @@ TLabel* CreateInputLabel(const char* name, const QString& caption, QWidget* inpu
 
 TButton* CreateButton(const char* name, const QString& caption, QWidget* parent);
 
+// "Close": the window's cancel button, so Esc closes it too.
+TButton* CreateCloseButton(const char* name, QWidget* parent);
+
 // A dialog border the user cannot resize; the window takes the size its
 // layout asks for, so longer translations still fit.
 void FixBorderToLayout(TForm* form, QLayout* layout);
