@@ -46,10 +46,7 @@ TfrmLookTags::TfrmLookTags(QWidget* parent) : TForm(parent) {
     btnCancel = CreateCloseButton("btnCancel", this);
 
     // The first panel is wider than the window: it takes the whole line.
-    sbrStatus = new TStatusBar(this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
-    sbrStatus->AddPanel(500);
-    sbrStatus->AddPanel(50);
+    sbrStatus = CreateStatusBar(this, {500, 50});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -60,11 +57,7 @@ TfrmLookTags::TfrmLookTags(QWidget* parent) : TForm(parent) {
     body->addLayout(grid);
     body->addStretch(1);
     body->addLayout(buttons);
-    auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(0, 0, 0, 0);
-    window->setSpacing(0);
-    window->addLayout(body, 1);
-    window->addWidget(sbrStatus);
+    LayOutAboveStatusBar(this, body, sbrStatus);
 
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };

@@ -104,10 +104,7 @@ TfrmRadioSetup::TfrmRadioSetup(QWidget* parent) : TForm(parent) {
     btnSend->OnClick = [this] { btnSendClick(); };
     btnCancel = CreateCloseButton("btnCancel", this);
 
-    sbrStatus = new TStatusBar(this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
-    for (int i = 0; i < 3; ++i)
-        sbrStatus->AddPanel(200);
+    sbrStatus = CreateStatusBar(this, {200, 200, 200});
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(10);
@@ -123,13 +120,7 @@ TfrmRadioSetup::TfrmRadioSetup(QWidget* parent) : TForm(parent) {
     body->setSpacing(10);
     body->addLayout(groups);
     body->addLayout(buttons);
-    auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(0, 0, 0, 0);
-    window->setSpacing(0);
-    window->addLayout(body, 1);
-    window->addWidget(sbrStatus);
-
-    FixBorderToLayout(this, window);
+    FixBorderToLayout(this, LayOutAboveStatusBar(this, body, sbrStatus));
 
     OnShow = [this] { FormShow(); };
 }

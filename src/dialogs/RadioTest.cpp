@@ -77,10 +77,7 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     btnStopTest->OnClick = [this] { btnStopTestClick(); };
     btnClose = CreateCloseButton("btnClose", this);
 
-    sbrStatus = new TStatusBar(this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
-    sbrStatus->AddPanel(200);
-    sbrStatus->AddPanel(262);
+    sbrStatus = CreateStatusBar(this, {200, 262});
 
     auto* tags = new QGridLayout;
     tags->setHorizontalSpacing(8);
@@ -123,11 +120,7 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     body->addLayout(top);
     body->addStretch(1);
     body->addLayout(buttons);
-    auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(0, 0, 0, 0);
-    window->setSpacing(0);
-    window->addLayout(body, 1);
-    window->addWidget(sbrStatus);
+    LayOutAboveStatusBar(this, body, sbrStatus);
 
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };

@@ -40,10 +40,7 @@ TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
 
     btnCancel = CreateCloseButton("btnCancel", this);
 
-    sbrStatus = new TStatusBar(this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
-    sbrStatus->AddPanel(200);
-    sbrStatus->AddPanel(272);
+    sbrStatus = CreateStatusBar(this, {200, 272});
 
     auto* channels = new QHBoxLayout;
     channels->setSpacing(12);
@@ -58,11 +55,7 @@ TfrmSensors::TfrmSensors(QWidget* parent) : TForm(parent) {
     body->addLayout(channels);
     body->addStretch(1);
     body->addLayout(buttons);
-    auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(0, 0, 0, 0);
-    window->setSpacing(0);
-    window->addLayout(body, 1);
-    window->addWidget(sbrStatus);
+    LayOutAboveStatusBar(this, body, sbrStatus);
 
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };

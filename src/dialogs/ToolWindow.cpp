@@ -1,6 +1,6 @@
 #include "ToolWindow.h"
 
-#include <QLayout>
+#include <QVBoxLayout>
 
 TLabel* CreateInputLabel(const char* name, const QString& caption, QWidget* input) {
     auto* label = new TLabel(caption, input->parentWidget());
@@ -21,6 +21,23 @@ TButton* CreateCloseButton(const char* name, QWidget* parent) {
     button->SetCancel(true);
     button->SetModalResult(mrCancel);
     return button;
+}
+
+TStatusBar* CreateStatusBar(QWidget* parent, std::initializer_list<int> panelWidths) {
+    auto* bar = new TStatusBar(parent);
+    bar->setObjectName(QStringLiteral("sbrStatus"));
+    for (int width : panelWidths)
+        bar->AddPanel(width);
+    return bar;
+}
+
+QLayout* LayOutAboveStatusBar(QWidget* form, QLayout* body, TStatusBar* bar) {
+    auto* window = new QVBoxLayout(form);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addLayout(body, 1);
+    window->addWidget(bar);
+    return window;
 }
 
 void FixBorderToLayout(TForm* form, QLayout* layout) {

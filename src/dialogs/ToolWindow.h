@@ -8,6 +8,7 @@
 #include "Settings.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // The reader every operation talks to.
 inline std::uint16_t ReaderAddr() {
@@ -22,6 +23,13 @@ TButton* CreateButton(const char* name, const QString& caption, QWidget* parent)
 
 // "Close": the window's cancel button, so Esc closes it too.
 TButton* CreateCloseButton(const char* name, QWidget* parent);
+
+// The window's status bar, with panels of the given widths.
+TStatusBar* CreateStatusBar(QWidget* parent, std::initializer_list<int> panelWidths);
+
+// Gives `body` the whole window but the status bar along its bottom edge;
+// answers the window's layout.
+QLayout* LayOutAboveStatusBar(QWidget* form, QLayout* body, TStatusBar* bar);
 
 // A dialog border the user cannot resize; the window takes the size its
 // layout asks for, so longer translations still fit.
