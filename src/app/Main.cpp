@@ -575,6 +575,7 @@ void TfrmMain::FormCreate() {
     LoadInterfaceLanguage();
     pgcScreens->SetActivePageIndex(pgMonitoring);
     btnSave->setVisible(true);
+    ReportBadAddresses(QString());
     StartConnection(AppSettings.InterfaceType);
     actFindReaders->setEnabled(AppSettings.InterfaceType != 0);
     if (DllStarted() != 0)
@@ -608,20 +609,39 @@ void TfrmMain::FormShow() {
 
 // ---------------------------------------------------------------- connection and status
 
+// A host or reader address that does not read keeps the library stopped:
+// the status shows the failure, and a corrected address setup starts it.
 void TfrmMain::StartConnection(int useRs) {
     if (DllStarted() != 0)
         DllStop();
-    if (useRs == 0) {
+    addressesHeldBack_ = useRs == 0 && !ConnectionAddressesRead();
+    if (useRs != 0) {
+        DllStart(0);
+    } else if (!addressesHeldBack_) {
         SetServerIp(TextToIpMsbFirst(AppSettings.HostIp));
         SetReaderIp(TextToIpMsbFirst(AppSettings.ReaderIp));
         DllStart(1);
-    } else {
-        DllStart(0);
     }
     UpdateStatus(useRs);
     rgrInterfaceType->SetItemIndex(useRs == 0 ? 0 : 1);
     actFindReaders->setEnabled(rgrInterfaceType->ItemIndex() == 1);
     ShowStatus(DllStarted() != 0 ? dsOK : dsInterfaceError);
+}
+
+bool TfrmMain::ConnectionAddressesRead() const {
+    return IpTextError(AppSettings.HostIp).isEmpty() && IpTextError(AppSettings.ReaderIp).isEmpty();
+}
+
+// Settings just loaded from fileName: one message for every address that
+// does not read, naming its key and the file.
+void TfrmMain::ReportBadAddresses(const QString& fileName) {
+    QStringList lines = BadAddressSettings(fileName);
+    if (lines.isEmpty())
+        return;
+    if (AppSettings.InterfaceType == 0 && !ConnectionAddressesRead())
+        lines << FormatText(ResText(SAddressesHeldBack),
+                            {actProgramOptions->Caption(), actAddressSetup->Caption()});
+    platform::Application()->MessageDlg(lines.join(QLatin1Char('\n')), mtError, mbOK);
 }
 
 void TfrmMain::cbxSelectLanguageChange() {
@@ -892,6 +912,7 @@ void TfrmMain::actLoadSettingsExecute() {
     if (!OpenDialog->Execute())
         return;
     LoadSettings(OpenDialog->FileName());
+    ReportBadAddresses(OpenDialog->FileName());
     StartConnection(AppSettings.InterfaceType);
 }
 
@@ -924,6 +945,8 @@ void TfrmMain::actAddressSetupExecute() {
     frmNetConfig->ShowModal();
     StoreNetworkEdits();
     UpdateStatus(rgrInterfaceType->ItemIndex());
+    if (addressesHeldBack_ && ConnectionAddressesRead())
+        StartConnection(0);
 }
 
 void TfrmMain::ShowTool(TForm* form) {

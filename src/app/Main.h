@@ -86,6 +86,8 @@ private:
     void FormClose();
 
     void StartConnection(int useRs);
+    bool ConnectionAddressesRead() const;
+    void ReportBadAddresses(const QString& fileName);
     void cbxSelectLanguageChange();
     void rgrInterfaceTypeClick();
     void cbxAutoStoreSettingsClick();
@@ -152,6 +154,8 @@ private:
     TOpenDialog* SaveDialog;
 
     bool busy_ = false;
+    // The last Ethernet start was refused for a host or reader address.
+    bool addressesHeldBack_ = false;
 };
 
 extern TfrmMain* frmMain;

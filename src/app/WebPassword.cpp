@@ -22,7 +22,7 @@ TfrmWebPassword::TfrmWebPassword(QWidget* parent) : TForm(parent) {
     edtPassword = new TEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setMaxLength(kMaxLength);
+    edtPassword->SetMaxLength(kMaxLength);
     BitBtn1 = new TBitBtn(TBitBtn::bkOK, this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     // OK closes only once the password passed its check.

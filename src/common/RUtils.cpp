@@ -78,17 +78,29 @@ struct Octets {
     std::uint32_t value[4];
 };
 
-Octets ParseOctets(const QString& text) {
-    Octets octets{};
+// Empty when text is an address; else why it is not.
+QString ParseOctets(const QString& text, Octets& octets) {
+    octets = {};
     QString rest = StripSpaces(text);
     for (std::uint32_t& octet : octets.value) {
         const QString token = TakeToken(rest, QLatin1Char('.'));
         rest.remove(0, 1);
         std::int32_t number = 0;
         if (!TryDecimal(QLatin1Char('0') + token, false, number))
-            throw EConvertError(FormatText(ResText(SInvalidIpOctet), {token, text}));
+            return FormatText(ResText(SInvalidIpOctet), {token, text});
+        // Above 255 an octet would spill into its neighbour.
+        if (number > 255)
+            return FormatText(ResText(SIpOctetTooLarge), {token, text});
         octet = static_cast<std::uint32_t>(number);
     }
+    return QString();
+}
+
+Octets ParseOctets(const QString& text) {
+    Octets octets{};
+    const QString error = ParseOctets(text, octets);
+    if (!error.isEmpty())
+        throw EConvertError(error);
     return octets;
 }
 
@@ -164,6 +176,11 @@ std::uint32_t TextToIpMsbFirst(const QString& text) {
 std::uint32_t TextToIpLsbFirst(const QString& text) {
     const Octets o = ParseOctets(text);
     return o.value[0] + (o.value[1] << 8) + (o.value[2] << 16) + (o.value[3] << 24);
+}
+
+QString IpTextError(const QString& text) {
+    Octets unused{};
+    return ParseOctets(text, unused);
 }
 
 bool IsValidIpText(const QString& text) {

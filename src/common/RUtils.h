@@ -31,11 +31,14 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* bytes);
 QString IpToText(std::uint32_t ip);
 
 // Dotted IP text to a number, blanks ignored, missing octets 0, anything after
-// the fourth octet ignored. Octets above 255 are not refused: they add in with
-// their weight (check with IsValidIpText first where that matters). A
-// non-numeric octet raises EConvertError.
+// the fourth octet ignored. An octet that is no decimal number or lies above
+// 255 raises EConvertError naming it and the text.
 std::uint32_t TextToIpMsbFirst(const QString& text); // first octet in bits 31..24
 std::uint32_t TextToIpLsbFirst(const QString& text); // first octet in bits 7..0
+
+// Empty when TextToIpMsbFirst and TextToIpLsbFirst read text; else the
+// message of the error they would raise.
+QString IpTextError(const QString& text);
 
 // True for four dot-separated decimal octets 0..255 once blanks are removed.
 // An empty octet counts as 0, as the parsers read it: a masked edit shows an

@@ -6,6 +6,8 @@
 #include "StrngUtils.h"
 #include "TxtConst.h"
 
+#include <utility>
+
 TAppSettings AppSettings;
 
 namespace {
@@ -102,6 +104,21 @@ void LoadSettings(const QString& fileName) {
     AppSettings.EtalonTag = ReadText(kEtalonTag, file);
     AppSettings.AuditToFile = ReadBool(kAuditToFile, file);
     AppSettings.AuditRewrite = ReadBool(kAuditRewrite, file);
+}
+
+QStringList BadAddressSettings(const QString& fileName) {
+    const QString file = ChosenFile(fileName);
+    const std::pair<const TextKey*, const QString*> addresses[] = {
+        {&kHostIp, &AppSettings.HostIp},     {&kReaderIp, &AppSettings.ReaderIp},
+        {&kNetMask, &AppSettings.NetMask},   {&kNetGate, &AppSettings.NetGate},
+        {&kPriDnsIp, &AppSettings.PriDnsIp}, {&kSecDnsIp, &AppSettings.SecDnsIp}};
+    QStringList lines;
+    for (const auto& [key, text] : addresses) {
+        const QString error = IpTextError(*text);
+        if (!error.isEmpty())
+            lines << FormatText(ResText(SBadAddressSetting), {key->key, file, error});
+    }
+    return lines;
 }
 
 void SaveSettings(const QString& fileName) {

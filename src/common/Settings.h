@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -47,6 +48,11 @@ QString DefaultSettingsFileName();
 // Sets every field from fileName (the default file when empty); a missing or
 // unusable value gives that field's default. Never fails.
 void LoadSettings(const QString& fileName);
+
+// For each IP address of AppSettings, as loaded from fileName (the default
+// file when empty), that TextToIpMsbFirst would refuse: a line naming the key,
+// the file and why. Empty when every address reads.
+QStringList BadAddressSettings(const QString& fileName);
 
 // Writes every field to fileName (the default file when empty), changing only
 // the lines of the settings' own keys. Raises ESettingsWriteError at the first

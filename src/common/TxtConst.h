@@ -50,6 +50,11 @@ inline constexpr platform::TResStringRec SInvalidIpField = txt_detail::Res(65020
 inline constexpr platform::TResStringRec SNetNameCharacters = txt_detail::Res(65021);
 inline constexpr platform::TResStringRec SAskingAddress = txt_detail::Res(65022);
 inline constexpr platform::TResStringRec SSearchFinished = txt_detail::Res(65023);
+inline constexpr platform::TResStringRec SAddressesHeldBack = txt_detail::Res(65024);
+
+// Relay window.
+inline constexpr platform::TResStringRec SRelayTimesOutOfRange = txt_detail::Res(65025);
+inline constexpr platform::TResStringRec SRelayTimeRead = txt_detail::Res(65026);
 
 // Library-level texts.
 inline constexpr platform::TResStringRec SUnknown = txt_detail::Res(65000);
@@ -57,6 +62,8 @@ inline constexpr platform::TResStringRec SUnableToWrite = txt_detail::Res(65001)
 inline constexpr platform::TResStringRec SInvalidInteger = txt_detail::Res(65002);
 inline constexpr platform::TResStringRec SInvalidIpOctet = txt_detail::Res(65003);
 inline constexpr platform::TResStringRec SInvalidIpAddress = txt_detail::Res(65004);
+inline constexpr platform::TResStringRec SIpOctetTooLarge = txt_detail::Res(65005);
+inline constexpr platform::TResStringRec SBadAddressSetting = txt_detail::Res(65006);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

@@ -54,7 +54,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent) : TForm(parent) {
     edtMAC = new TMaskEdit(GroupBox1);
     edtMAC->setObjectName(QStringLiteral("edtMAC"));
     edtMAC->SetEditMask(QStringLiteral("aa\\-aa\\-aa\\-aa\\-aa\\-aa;1;0"));
-    edtMAC->setMaxLength(17);
+    edtMAC->SetMaxLength(17);
     edtMAC->setEnabled(false);
     edtMAC->OnKeyPress = [this](QChar& key) { edtMACKeyPress(key); };
     ipGrid->addWidget(CreateInputLabel("lblMAC", QStringLiteral("Reader MAC address"), edtMAC), 6,
@@ -63,7 +63,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent) : TForm(parent) {
 
     edtReaderNetName = new TEdit(GroupBox1);
     edtReaderNetName->setObjectName(QStringLiteral("edtReaderNetName"));
-    edtReaderNetName->setMaxLength(kNameMaxLength);
+    edtReaderNetName->SetMaxLength(kNameMaxLength);
     edtReaderNetName->SetText(QStringLiteral("KL-X45-R"));
     ipGrid->addWidget(CreateInputLabel("lblReaderNetName", QStringLiteral("Reader network name"),
                                        edtReaderNetName),
@@ -111,7 +111,7 @@ TMaskEdit* TfrmNetConfig::CreateIpEdit(QGridLayout* grid, int row, const char* n
     auto* edit = new TMaskEdit(grid->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
     edit->SetEditMask(QStringLiteral("!999\\.999\\.999\\.999;1; "));
-    edit->setMaxLength(15);
+    edit->SetMaxLength(15);
     edit->SetText(QString::fromLatin1(text));
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) +
                           16);

@@ -131,7 +131,7 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
 TEdit* TfrmRadioTest::CreateTagEdit(const QString& name) {
     auto* edit = new TEdit(this);
     edit->setObjectName(name);
-    edit->setMaxLength(kTagTextLength);
+    edit->SetMaxLength(kTagTextLength);
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(font().pointSize() + 1);

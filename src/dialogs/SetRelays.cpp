@@ -5,7 +5,9 @@
 #include "Main.h"
 #include "RUtils.h"
 #include "Settings.h"
+#include "StrngUtils.h"
 #include "ToolWindow.h"
+#include "TxtConst.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +75,9 @@ TfrmRelays::TfrmRelays(QWidget* parent) : TForm(parent) {
     buttons->addWidget(btnSend);
     buttons->addWidget(btnCancel);
 
-    auto* column = new QVBoxLayout(this);
+    sbrStatus = CreateStatusBar(this, {420});
+
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
     column->addWidget(lblNote);
@@ -83,6 +87,7 @@ TfrmRelays::TfrmRelays(QWidget* parent) : TForm(parent) {
     column->addWidget(cbxAuxRelayActive);
     column->addStretch(1);
     column->addLayout(buttons);
+    LayOutAboveStatusBar(this, column, sbrStatus);
 
     OnShow = [this] { FormShow(); };
 }
@@ -133,6 +138,28 @@ void TfrmRelays::btnReadClick() {
     cbxLockRelayActive->SetChecked(active12 != 0);
     udLockTime1->SetPosition(time1 / kTenths);
     udLockTime2->SetPosition(time2 / kTenths);
+    ShowTimesOutOfRange(time1, time2);
+}
+
+// The up-downs show the nearest time they can; the next "Set..." writes it,
+// so a time of the reader they cannot show is told, not changed silently.
+void TfrmRelays::ShowTimesOutOfRange(std::uint16_t time1, std::uint16_t time2) {
+    QStringList relays;
+    const std::uint16_t times[] = {time1, time2};
+    for (int i = 0; i < 2; ++i) {
+        const int seconds = times[i] / kTenths;
+        if (seconds >= kTimeMin && seconds <= kTimeMax)
+            continue;
+        const QString read = times[i] % kTenths == 0
+                                 ? QString::number(seconds)
+                                 : QStringLiteral("%1.%2").arg(seconds).arg(times[i] % kTenths);
+        relays << FormatText(ResText(SRelayTimeRead), {QString::number(i + 1), read});
+    }
+    sbrStatus->Panel(0)->SetText(
+        relays.isEmpty() ? QString()
+                         : FormatText(ResText(SRelayTimesOutOfRange),
+                                      {QString::number(kTimeMin), QString::number(kTimeMax),
+                                       relays.join(QStringLiteral(", "))}));
 }
 
 void TfrmRelays::btnSendClick() {

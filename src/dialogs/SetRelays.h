@@ -5,6 +5,8 @@
 #include "Controls.h"
 #include "Forms.h"
 
+#include <cstdint>
+
 class TfrmRelays : public TForm {
     Q_OBJECT
 
@@ -20,6 +22,7 @@ private:
 
     void FormShow();
     void btnReadClick();
+    void ShowTimesOutOfRange(std::uint16_t time1, std::uint16_t time2);
     void btnSendClick();
     void edtLock2TimeKeyPress(QChar& key);
 
@@ -35,6 +38,7 @@ private:
     TButton* btnRead;
     TButton* btnSend;
     TButton* btnCancel;
+    TStatusBar* sbrStatus;
 };
 
 extern TfrmRelays* frmRelays;

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <memory>
 
@@ -169,9 +170,33 @@ TBitBtn::TBitBtn(Kind kind, QWidget* parent) : TButton(QString(), parent) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] {
+        FitLimitTo(text().size());
         if (OnChange)
             Guard(OnChange);
     });
+}
+
+void TEdit::SetText(const QString& t) {
+    FitLimitTo(t.size());
+    setText(t);
+}
+
+void TEdit::SetMaxLength(int length) {
+    maxLength_ = std::max(0, length);
+    FitLimitTo(text().size());
+}
+
+// QLineEdit cuts whatever it is given to its limit, so the limit follows a
+// longer text set by the program and falls back as the user shortens it.
+void TEdit::FitLimitTo(qsizetype length) {
+    constexpr int kNoLimit = 32767; // QLineEdit's own default
+    const int limit = maxLength_ > 0 ? maxLength_ : kNoLimit;
+    const int wanted = std::max(limit, static_cast<int>(std::min<qsizetype>(length, kNoLimit)));
+    if (QLineEdit::maxLength() == wanted)
+        return;
+    const int cursor = cursorPosition(); // a new limit puts the cursor at the end
+    QLineEdit::setMaxLength(wanted);
+    setCursorPosition(cursor);
 }
 
 // A key that types a character, as a key filter sees them: Backspace, Enter,
@@ -216,7 +241,26 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
+namespace {
+
+// The mask's digit places take any Unicode number ("²", "٣"); the reader and
+// the conversions know only 0 to 9.
+class TAsciiDigitsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*pos*/) const override {
+        for (QChar c : input)
+            if (c.isNumber() && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+                return Invalid;
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {
+    setValidator(new TAsciiDigitsValidator(this));
+}
 
 void TMaskEdit::SetEditMask(const QString& mask) {
     const QStringList parts = mask.split(QLatin1Char(';'));

@@ -145,19 +145,34 @@ class TEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
 
 public:
     explicit TEdit(QWidget* parent = nullptr);
     QString Text() const { return text(); }
-    void SetText(const QString& t) { setText(t); }
+    // Shown whole, also when longer than MaxLength.
+    void SetText(const QString& t);
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
+    // The most characters the user can type; 0 for no limit. Text set by the
+    // program is not cut to it.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length);
+    // QLineEdit's limit cuts text set by the program too: use SetMaxLength.
+    void setMaxLength(int) = delete;
 
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnChange;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Lets the line edit hold the text it has now, and no more than
+    // MaxLength once the user has shortened it.
+    void FitLimitTo(qsizetype length);
+
+    int maxLength_ = 0;
 };
 
 // An edit with a fixed pattern: digits and literals, as the IP and MAC fields use.
@@ -166,6 +181,7 @@ class TMaskEdit : public TEdit {
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
+    // Digit places take the ASCII digits 0 to 9 only.
     explicit TMaskEdit(QWidget* parent = nullptr);
     // The text as shown: literals kept, empty places as blanks.
     QString Text() const { return displayText(); }

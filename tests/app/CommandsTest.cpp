@@ -64,6 +64,21 @@ TEST_F(CommandsTest, LoadingRs485SettingsRestartsTheLibraryOnTheBus) {
     EXPECT_TRUE(text.contains("INT_RS_485=1"));
 }
 
+TEST_F(CommandsTest, LoadingABadHostAddressStopsTheLibraryAndNamesTheFile) {
+    Start();
+    const QString other =
+        WriteFile(QStringLiteral("site.set"), "[INTERFACE]\nHOST_IP=10.0.0.400\n");
+    AnswerFileDialog(other);
+    MessageRecorder messages;
+    Mark();
+    Run("actLoadSettings");
+    ASSERT_EQ(messages.texts.size(), 1u);
+    for (const QString& part : {QStringLiteral("HOST_IP"), other, QStringLiteral("10.0.0.400")})
+        EXPECT_TRUE(messages.texts[0].contains(part)) << messages.texts[0].toStdString();
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"DllStarted", "DllStop", "DllStarted"}));
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Interface Error"));
+}
+
 TEST_F(CommandsTest, LoadingANewFileNameGivesTheDefaults) {
     WriteSettings("[INTERFACE]\nINT_RS_485=1\n");
     Start();

@@ -157,4 +157,64 @@ TEST_F(StartupTest, AnUnreadableAddressBecomesAMessageAndTheProgramGoesOn) {
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
 }
 
+// A settings file with an address that does not read: the message names the
+// key, the file and the text; a bad host or reader address keeps the library
+// stopped on Ethernet, and the program comes up usable either way.
+struct BadAddressRow {
+    const char* name;
+    const char* settings;
+    const char* key;
+    const char* text;
+    bool heldBack;
+};
+
+void PrintTo(const BadAddressRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class BadAddressTest : public MainWindowFixture,
+                       public testing::WithParamInterface<BadAddressRow> {};
+
+TEST_P(BadAddressTest, NamesTheSettingAndTheFileAndComesUpUsable) {
+    const BadAddressRow& row = GetParam();
+    WriteSettings(QByteArray("[INTERFACE]\n") + row.settings);
+    MessageRecorder messages;
+    Start();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const QString& message = messages.texts[0];
+    for (const QString& part :
+         {QString::fromLatin1(row.key), SettingsFile(), QString::fromLatin1(row.text)})
+        EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_EQ(message.contains(QStringLiteral("Set address's")), row.heldBack)
+        << message.toStdString();
+    EXPECT_TRUE(frmMain->isVisible());
+    const std::vector<std::string> ops = Operations();
+    if (row.heldBack) {
+        EXPECT_EQ(ops, (std::vector<std::string>{"DllStarted", "DllStarted", "DllStarted"}));
+        EXPECT_EQ(Panel(0), QStringLiteral("Interface: Ethernet"));
+        EXPECT_EQ(Panel(2), QStringLiteral("Status: Interface Error"));
+    } else {
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "DllStart"), 1);
+        EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadAddressTest,
+    testing::Values(
+        BadAddressRow{"ReaderOctetAbove255", "READER_IP=300.1.1.1\n", "READER_IP", "300.1.1.1",
+                      true},
+        BadAddressRow{"ReaderNotANumber", "READER_IP=abc\n", "READER_IP", "abc", true},
+        BadAddressRow{"HostOctetAbove255", "HOST_IP=192.168.0.256\n", "HOST_IP", "192.168.0.256",
+                      true},
+        BadAddressRow{"MaskNotANumber", "NET_MASK=255.255.x.0\n", "NET_MASK", "255.255.x.0", false},
+        BadAddressRow{"GateOctetAbove255", "NET_GATE=192.168.0.999\n", "NET_GATE", "192.168.0.999",
+                      false},
+        BadAddressRow{"PrimaryDnsNotANumber", "PRI_DNS_IP=dns\n", "PRI_DNS_IP", "dns", false},
+        BadAddressRow{"SecondaryDnsOctetAbove255", "SEC_DNS_IP=1.1.1.256\n", "SEC_DNS_IP",
+                      "1.1.1.256", false},
+        BadAddressRow{"ReaderOnRs485", "INT_RS_485=1\nREADER_IP=300.1.1.1\n", "READER_IP",
+                      "300.1.1.1", false}),
+    [](const testing::TestParamInfo<BadAddressRow>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -119,20 +119,39 @@ INSTANTIATE_TEST_SUITE_P(
                     IpCase{"   .   .   .   ", 0, 0}, IpCase{"1.2.3.4.5", 0x01020304u, 0x04030201u},
                     IpCase{"1.2.3.4.x", 0x01020304u, 0x04030201u}, // after the fourth: ignored
                     IpCase{"001.002.003.004", 0x01020304u, 0x04030201u},
-                    IpCase{"1.2.3.256", 0x01020400u, 0x00030201u}, // spills over
-                    IpCase{"1.2.300.4", 0x01032C04u, 0x052C0201u}));
+                    IpCase{"255.255.255.255", 0xFFFFFFFFu, 0xFFFFFFFFu},
+                    IpCase{"0255.1.1.1", 0xFF010101u, 0x010101FFu}));
 
 class IpParseErrorTest : public testing::TestWithParam<const char*> {};
 
-TEST_P(IpParseErrorTest, NonNumericOctetRaises) {
+TEST_P(IpParseErrorTest, NonNumericOrAbove255OctetRaises) {
     const QString text = QString::fromUtf8(GetParam());
     EXPECT_THROW(TextToIpMsbFirst(text), EConvertError);
     EXPECT_THROW(TextToIpLsbFirst(text), EConvertError);
+    EXPECT_FALSE(IpTextError(text).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IpParseErrorTest,
                          testing::Values("192.168.a.1", "1.2.3.4x", "-1.2.3.4", "+1.2.3.4",
-                                         "x10.1.1.1", "1.2.3.$4", "1,2.3.4", "99999999999.1.1.1"));
+                                         "x10.1.1.1", "1.2.3.$4", "1,2.3.4", "99999999999.1.1.1",
+                                         "1.2.3.256", "1.2.300.4", "300.1.1.1", "0256.1.1.1",
+                                         "\u00B292.168.0.1", "1.\u0663.0.1"));
+
+TEST(RUtils, IpTextErrorIsEmptyForWhatTheParsersRead) {
+    for (const char* text : {"192.168.0.198", "192.168.0  .198", "10.1", "", "1.2.3.4.x"})
+        EXPECT_TRUE(IpTextError(QString::fromUtf8(text)).isEmpty()) << text;
+}
+
+TEST(RUtils, AnOctetAbove255IsNamedWithTheText) {
+    EXPECT_EQ(IpTextError(QStringLiteral("300.1.1.1")),
+              QStringLiteral("'300' is above 255 in the IP address '300.1.1.1'"));
+    try {
+        TextToIpLsbFirst(QStringLiteral("1.2.3.256"));
+        FAIL() << "no error raised";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'256' is above 255 in the IP address '1.2.3.256'"));
+    }
+}
 
 TEST(RUtils, IpParseErrorNamesOctetAndText) {
     try {

@@ -8,6 +8,7 @@
 
 #include <QSpinBox>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -301,6 +302,48 @@ TEST_F(NetConfigTest, TheAddressSetupStoresTheEditsAndTheStatusBarWhateverTheRes
     EXPECT_EQ(Panel(1), QStringLiteral("Address: 10 .0  .0  .7  "));
     const std::vector<std::string> ops = Operations(); // the connection is not restarted
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "DllStart"), 0);
+}
+
+// "²" is AltGr+2 on a German keyboard; "٣" a digit of an Arabic layout.
+TEST_F(NetConfigTest, TheIpEditsTakeAsciiDigitsOnly) {
+    Start();
+    Open([&] {
+        for (TMaskEdit* edit : IpEdits()) {
+            const QString before = edit->Text();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_twosuperior, QStringLiteral("\u00B2"),
+                                Qt::NoModifier);
+            TypeText(edit, QStringLiteral("\u0663"));
+            EXPECT_EQ(edit->Text(), before) << edit->objectName().toStdString();
+        }
+        QTest::keyClicks(frmNetConfig->edtSecondaryDns, QStringLiteral("10"));
+    });
+    EXPECT_EQ(AppSettings.ReaderIp, QStringLiteral("192.168.0  .198"));
+    EXPECT_EQ(AppSettings.SecDnsIp, QStringLiteral("102.168.0  .2  "));
+}
+
+TEST_F(NetConfigTest, ABadAddressFromTheSettingsIsCorrectedHereAndThenConnects) {
+    WriteSettings("[INTERFACE]\nREADER_IP=300.1.1.1\n");
+    MessageRecorder messages;
+    Start();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Interface Error"));
+    Mark();
+    Open([&] {
+        TMaskEdit* edit = frmNetConfig->edtIP;
+        EXPECT_EQ(edit->Text(), QStringLiteral("300.1  .1  .1  ")); // the bad text, to correct
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, QStringLiteral("192"));
+    });
+    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> start = {"SetServerIp 3232235592 -> 0",
+                                            "SetReaderIp 3221291265 -> 0", "DllStart 1 -> 0"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), start.begin(), start.end()), lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_EQ(Panel(1), QStringLiteral("Address: 192.1  .1  .1  "));
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
 }
 
 TEST_F(NetConfigTest, EscClosesAndEveryInputIsNamedByItsLabel) {

@@ -197,6 +197,24 @@ TEST_F(RadioTestTest, TagTextsAreKeptAsTypedAndSavedUnderTheirOwnKeys) {
     EXPECT_TRUE(saved.contains("TEST_TAG=12 34 56 7")) << saved.toStdString();
 }
 
+// The edits' length binds typing only: a longer stored text is shown, sent and
+// kept whole, as the next save writes it.
+TEST_F(RadioTestTest, AStoredTagLongerThanTheEditIsShownSentAndKeptWhole) {
+    WriteSettings("[TAGS_FOR_TEST]\nETALON_TAG=00 11 22 33 44\n");
+    LoadSettings(SettingsFile());
+    WhileShown([this] {
+        EXPECT_EQ(Etalon()->Text(), QStringLiteral("00 11 22 33 44"));
+        Click("btnStartTest");
+        EXPECT_EQ(frmRadioTest->etag, 0x11223344u);
+        Click("btnStopTest");
+        Type(TestTag(), QStringLiteral("0011223344"));
+        EXPECT_EQ(TestTag()->Text(), QStringLiteral("00 11 22 33 "));
+    });
+    EXPECT_EQ(AppSettings.EtalonTag, QStringLiteral("00 11 22 33 44"));
+    SaveSettings(SettingsFile());
+    EXPECT_TRUE(ReadFile(SettingsFile()).contains("ETALON_TAG=00 11 22 33 44"));
+}
+
 TEST_F(RadioTestTest, InputsAreNamedByTheirLabelsAndTabFollowsReadingOrder) {
     WhileShown([this] {
         EXPECT_EQ(AccessibleName(Etalon()), QStringLiteral("Etalon tag"));

@@ -33,6 +33,10 @@ protected:
     TCheckBox* LockActive() const { return In<TCheckBox>(frmRelays, "cbxLockRelayActive"); }
     TCheckBox* AuxActive() const { return In<TCheckBox>(frmRelays, "cbxAuxRelayActive"); }
     TButton* Button(const char* name) const { return In<TButton>(frmRelays, name); }
+    QString Status() const {
+        const auto* bar = frmRelays->findChild<TStatusBar*>(QStringLiteral("sbrStatus"));
+        return bar != nullptr ? bar->Panel(0)->Text() : QStringLiteral("<no status bar>");
+    }
 };
 
 TEST_F(RelaysTest, OpeningReadsTheReaderOnceAndShowsWholeSeconds) {
@@ -74,6 +78,48 @@ TEST_F(RelaysTest, AFailedReadKeepsWhatTheControlsShowed) {
     EXPECT_EQ(Lines(), std::vector<std::string>{"GetRelayParams 1 -> 4"});
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
 }
+
+// Times the reader holds and what the window shows of them: the fields show
+// the nearest time they can, and the status says what the reader holds.
+struct ReadTimesRow {
+    const char* name;
+    std::uint16_t time1, time2; // tenths
+    const char* shown1;
+    const char* shown2;
+    const char* status;
+};
+
+void PrintTo(const ReadTimesRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RelaysReadTimesTest : public RelaysTest, public testing::WithParamInterface<ReadTimesRow> {};
+
+TEST_P(RelaysReadTimesTest, ATimeTheFieldsCannotShowIsToldInTheStatus) {
+    const ReadTimesRow& row = GetParam();
+    SetRelays(0, 0, row.time1, row.time2);
+    Open([this, &row] {
+        EXPECT_EQ(Edit(1)->Text(), QString::fromLatin1(row.shown1));
+        EXPECT_EQ(Edit(2)->Text(), QString::fromLatin1(row.shown2));
+        EXPECT_EQ(Status(), QString::fromLatin1(row.status));
+        SetRelays(0, 0, 30, 40);
+        Button("btnRead")->click();
+        EXPECT_EQ(Status(), QString());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, RelaysReadTimesTest,
+    testing::Values(ReadTimesRow{"HalfASecond", 5, 35, "1", "3",
+                                 "Relay time on the reader outside 1..511 s: relay 1 = 0.5 s"},
+                    ReadTimesRow{"AboveTheRange", 35, 6000, "3", "511",
+                                 "Relay time on the reader outside 1..511 s: relay 2 = 600 s"},
+                    ReadTimesRow{
+                        "Both", 0, 65535, "1", "511",
+                        "Relay time on the reader outside 1..511 s: relay 1 = 0 s, relay 2 = "
+                        "6553.5 s"},
+                    ReadTimesRow{"TenthsWithinTheRange", 10, 5119, "1", "511", ""}),
+    [](const testing::TestParamInfo<ReadTimesRow>& info) { return std::string(info.param.name); });
 
 // What the user enters, a fault the reader answers with, and the calls "Set..." makes.
 struct SendCase {

@@ -372,6 +372,59 @@ TEST(MaskEdit, IpMaskKeepsDotsAndBlanks) {
     EXPECT_EQ(edit.Text(), QStringLiteral("10 .1  .0  .72 "));
 }
 
+// A number key of another script or a superscript, as the keyboard sends it.
+struct NumberKey {
+    const char* name;
+    Qt::Key key;
+    const char16_t* text;
+};
+
+class MaskDigitPlaces : public ::testing::TestWithParam<NumberKey> {};
+
+TEST_P(MaskDigitPlaces, TakeAsciiDigitsOnly) {
+    TMaskEdit edit;
+    edit.SetEditMask(QStringLiteral("!999\\.999\\.999\\.999;1; "));
+    edit.SetText(QStringLiteral("192.168.0.198"));
+    edit.setCursorPosition(0);
+    QTest::sendKeyEvent(QTest::Click, &edit, GetParam().key, QString::fromUtf16(GetParam().text),
+                        Qt::NoModifier);
+    EXPECT_EQ(edit.Text(), QStringLiteral("192.168.0  .198"));
+    QTest::keyClick(&edit, Qt::Key_7);
+    EXPECT_EQ(edit.Text(), QStringLiteral("792.168.0  .198"));
+}
+
+INSTANTIATE_TEST_SUITE_P(MaskEdit, MaskDigitPlaces,
+                         ::testing::Values(NumberKey{"Superscript", Qt::Key_twosuperior, u"\u00B2"},
+                                           NumberKey{"ArabicIndic", Qt::Key_unknown, u"\u0663"},
+                                           NumberKey{"Devanagari", Qt::Key_unknown, u"\u0967"},
+                                           NumberKey{"Fullwidth", Qt::Key_unknown, u"\uFF15"},
+                                           NumberKey{"Fraction", Qt::Key_onehalf, u"\u00BD"}),
+                         [](const ::testing::TestParamInfo<NumberKey>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Edit, MaxLengthBindsTypingButNotTextSetByTheProgram) {
+    TEdit edit;
+    edit.SetMaxLength(4);
+    edit.SetText(QStringLiteral("123456"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("123456"));
+    edit.setCursorPosition(6);
+    QTest::keyClick(&edit, Qt::Key_7);
+    EXPECT_EQ(edit.Text(), QStringLiteral("123456"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_8);
+    EXPECT_EQ(edit.Text(), QStringLiteral("1234")); // shortened by the user: the limit is back
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_9);
+    EXPECT_EQ(edit.Text(), QStringLiteral("1239"));
+    // Setting the limit, from code or a language file, cuts nothing either.
+    edit.SetText(QStringLiteral("abcdef"));
+    edit.setProperty("MaxLength", 2);
+    EXPECT_EQ(edit.Text(), QStringLiteral("abcdef"));
+    EXPECT_EQ(edit.MaxLength(), 2);
+}
+
 TEST(StatusBar, PanelsShowTheirTexts) {
     TStatusBar bar;
     bar.AddPanel(200);
