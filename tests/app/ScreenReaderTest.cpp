@@ -36,6 +36,8 @@ const char* WindowRoleOnAtSpi(QAccessible::Role role) {
 }
 
 QString Describe(QObject* o) {
+    if (o == nullptr)
+        return QStringLiteral("an object-less interface");
     return QStringLiteral("%1 \"%2\"")
         .arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
 }
