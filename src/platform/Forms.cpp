@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "AccessibleRoles.h"
 #include "Controls.h"
 
 #include <QAbstractEventDispatcher>
@@ -185,6 +186,7 @@ TApplication* Application() {
 
 TApplication::TApplication() {
     theApplication = this;
+    InstallContainerRoles();
     QAbstractEventDispatcher* dispatcher =
         QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::DoIdle);

@@ -1,0 +1,14 @@
+// How our containers present themselves to accessibility tools.
+#pragma once
+
+namespace platform {
+
+// Qt gives a plain frame the accessible role of a window's border, which the
+// AT-SPI bridge turns into "frame", the role of a top-level window. A screen
+// reader then takes the nearest such container for the focused control's
+// window, finds it inactive and stays silent. From this call on, frames
+// inside a window are panels and the status bar is a status bar; their look
+// is unchanged. Call once the QApplication exists: its end drops the rule.
+void InstallContainerRoles();
+
+} // namespace platform
