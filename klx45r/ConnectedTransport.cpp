@@ -167,11 +167,15 @@ private:
     }
 
     Outcome Ask(const wire::Frame& request, wire::Frame& answer, SteadyClock::time_point deadline) {
-        const Outcome sent = Send(wire::Encode(request), deadline);
-        return sent == Outcome::Answer ? Receive(request.sequence, answer, deadline) : sent;
+        if (const auto failed = Send(wire::Encode(request), deadline)) {
+            return *failed;
+        }
+        return Receive(request.sequence, answer, deadline);
     }
 
-    Outcome Send(const std::vector<std::uint8_t>& bytes, SteadyClock::time_point deadline) {
+    // Empty once every byte is sent.
+    std::optional<Outcome> Send(const std::vector<std::uint8_t>& bytes,
+                                SteadyClock::time_point deadline) {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -181,6 +185,8 @@ private:
                 continue;
             } else if (n < 0 && errno == EAGAIN) {
                 if (!WaitFor(fd_, POLLOUT, deadline)) {
+                    // Half a frame sent leaves the stream unusable.
+                    lost_ = done > 0;
                     return Outcome::NoAnswer;
                 }
             } else {
@@ -188,7 +194,7 @@ private:
                 return Outcome::Lost;
             }
         }
-        return Outcome::Answer;
+        return std::nullopt;
     }
 
     // Answers of earlier calls that came too late are passed over.
