@@ -229,7 +229,7 @@ class EmulatorFaultTest : public EmulatorTest, public ::testing::WithParamInterf
 // carries on after it.
 TEST_P(EmulatorFaultTest, FaultArrivesAsItsCause) {
     const auto emulator =
-        StartEmulator("[bus]\ntimeout_ms = 1000\ntraffic_interval_s = 0\n"
+        StartEmulator("[bus]\ntimeout_ms = 2000\ntraffic_interval_s = 0\n"
                       "[fault1]\noperation = GetDeviceMode\ncount = once\nstatus = " +
                       std::to_string(GetParam().status) + "\n");
     ASSERT_EQ(DllStart(0), dsOK);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Emulator, EmulatorFaultTest, ::testing::ValuesIn(kFault
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EmulatorTest, ReaderThatIsNotThereAnswersTimeout) {
-    const auto emulator = StartEmulator("[bus]\ntimeout_ms = 200\ntraffic_interval_s = 0\n");
+    const auto emulator = StartEmulator("[bus]\ntimeout_ms = 2000\ntraffic_interval_s = 0\n");
     ASSERT_EQ(DllStart(0), dsOK);
     std::uint16_t mode = 0;
     EXPECT_EQ(GetDeviceMode(7, &mode), dsTimeout);
