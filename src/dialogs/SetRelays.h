@@ -35,6 +35,8 @@ private:
     TButton* btnRead;
     TButton* btnSend;
     TButton* btnCancel;
+
+    bool readOk_ = false; // the controls show what the last read gave
 };
 
 extern TfrmRelays* frmRelays;
