@@ -612,20 +612,24 @@ void TfrmMain::FormShow() {
 // A host or reader address that does not read keeps the library stopped:
 // the status shows the failure, and a corrected address setup starts it.
 void TfrmMain::StartConnection(int useRs) {
+    // The calls' results decide nothing, but a failure is told, not hidden.
+    TFailure failure;
     if (DllStarted() != 0)
         DllStop();
     addressesHeldBack_ = useRs == 0 && !ConnectionAddressesRead();
     if (useRs != 0) {
-        DllStart(0);
+        failure.Failed(DllStart(0), SNameInterfaceStart);
     } else if (!addressesHeldBack_) {
-        SetServerIp(TextToIpMsbFirst(AppSettings.HostIp));
-        SetReaderIp(TextToIpMsbFirst(AppSettings.ReaderIp));
-        DllStart(1);
+        failure.Failed(SetServerIp(TextToIpMsbFirst(AppSettings.HostIp)), SNameServerIp);
+        failure.Failed(SetReaderIp(TextToIpMsbFirst(AppSettings.ReaderIp)), SNameReaderIp);
+        failure.Failed(DllStart(1), SNameInterfaceStart);
     }
     UpdateStatus(useRs);
     rgrInterfaceType->SetItemIndex(useRs == 0 ? 0 : 1);
     actFindReaders->setEnabled(rgrInterfaceType->ItemIndex() == 1);
-    ShowStatus(DllStarted() != 0 ? dsOK : dsInterfaceError);
+    if (DllStarted() == 0)
+        failure.Keep(dsInterfaceError, QString());
+    Report(failure);
 }
 
 bool TfrmMain::ConnectionAddressesRead() const {
@@ -690,60 +694,118 @@ std::uint16_t TfrmMain::Addr() const {
     return AppSettings.Rs485Addr;
 }
 
+void TfrmMain::TFailure::Keep(std::uint16_t stat, const QString& text) {
+    if (stat == dsOK || status != dsOK)
+        return;
+    status = stat;
+    message = text;
+}
+
+void TfrmMain::TFailure::Failed(std::uint16_t stat, const platform::TResStringRec& what) {
+    if (stat != dsOK)
+        Keep(stat, FailureText(SFailed, ResText(what), stat));
+}
+
+// Shows the status of a write; a failure names what the call did not write
+// and, when `more` calls were to follow, that they were not sent.
+bool TfrmMain::Written(std::uint16_t stat, const QString& what, bool more) {
+    if (ShowStatus(stat) == dsOK)
+        return true;
+    QString text = FailureText(SNotWritten, what, stat);
+    if (more)
+        text += QLatin1Char('\n') + ResText(SLaterNotSent);
+    failure_.Keep(stat, text);
+    return false;
+}
+
+bool TfrmMain::ReadOk(std::uint16_t stat) {
+    failure_.Keep(ShowStatus(stat), QString());
+    return stat == dsOK;
+}
+
+// Ends a command with its first failure in the status bar, or OK, and names
+// the failure in a message when the window does not show it otherwise.
+void TfrmMain::Report(const TFailure& failure) {
+    ShowStatus(failure.status);
+    if (!failure.message.isEmpty())
+        platform::Application()->MessageDlg(failure.message, mtError, mbOK);
+}
+
 // ---------------------------------------------------------------- reader read-out
 
 void TfrmMain::actReadReaderExecute() {
-    if (ReadReaderParams()) {
-        ShowReaderParams();
-        ShowChannelParams();
-    }
+    failure_ = {};
+    ReadAndShowReaderParams();
     if (ReadAccessConfig())
         ShowAccessParams();
+    Report(failure_);
+}
+
+// What could not be read shows as unknown; the page controls keep theirs.
+void TfrmMain::ReadAndShowReaderParams() {
+    const bool read = ReadReaderParams();
+    ShowReaderParams();
+    if (read)
+        ShowChannelParams();
 }
 
 bool TfrmMain::ReadReaderParams() {
-    std::uint16_t stat = GetDeviceMode(Addr(), &ReaderParams.Mode);
+    readSteps_ = 0;
+    const auto step = [this](std::uint16_t stat) {
+        if (stat == dsOK)
+            ++readSteps_;
+        return stat;
+    };
+    std::uint16_t stat = step(GetDeviceMode(Addr(), &ReaderParams.Mode));
     if (stat == dsOK)
-        stat = GetVersion(Addr(), &ReaderVersion);
+        stat = step(GetVersion(Addr(), &ReaderVersion));
     if (stat == dsOK)
-        stat = ReadSerial(Addr(), ReaderParams.Serial);
+        stat = step(ReadSerial(Addr(), ReaderParams.Serial));
     if (stat == dsOK) {
         std::uint8_t address = 0;
-        stat = GetReaderAddr(&address);
+        stat = step(GetReaderAddr(&address));
         if (stat == dsOK)
             AppSettings.Rs485Addr = address;
     }
     if (stat == dsOK) {
         std::uint16_t unused1 = 0, unused2 = 0;
-        stat = GetRfChannelsStat(Addr(), &ChannelParam[0].Active, &ChannelParam[1].Active, &unused1,
-                                 &unused2);
+        stat = step(GetRfChannelsStat(Addr(), &ChannelParam[0].Active, &ChannelParam[1].Active,
+                                      &unused1, &unused2));
     }
     for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
-        stat = GetTagMemTime(Addr(), ch, &ChannelParam[ch - 1].MemTime);
+        stat = step(GetTagMemTime(Addr(), ch, &ChannelParam[ch - 1].MemTime));
     for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
-        stat = GetDumping(Addr(), ch, &ChannelParam[ch - 1].Dumping);
-    return ShowStatus(stat) == dsOK;
+        stat = step(GetDumping(Addr(), ch, &ChannelParam[ch - 1].Dumping));
+    return ReadOk(stat);
 }
 
 bool TfrmMain::ReadAccessConfig() {
-    if (ShowStatus(GetAccessConfig(Addr(), 1, &AccessConfig[0])) != dsOK)
+    if (!ReadOk(GetAccessConfig(Addr(), 1, &AccessConfig[0])))
         return false;
-    return ShowStatus(GetAccessConfig(Addr(), 2, &AccessConfig[1])) == dsOK;
+    return ReadOk(GetAccessConfig(Addr(), 2, &AccessConfig[1]));
 }
 
+// A value the last read-out did not reach is shown as unknown, never as the
+// number the record happens to hold. The read-out's calls in order: mode,
+// version, serial, address, activity, memory times, dumpings.
 void TfrmMain::ShowReaderParams() {
-    lblReaderMode->SetCaption(PickWord(platform::LoadResString(&SModeNames), ReaderParams.Mode));
+    const QString unknown = ResText(SValueUnknown);
+    const auto known = [this, &unknown](int step, const QString& text) {
+        return readSteps_ >= step ? text : unknown;
+    };
+    lblReaderMode->SetCaption(
+        known(1, PickWord(platform::LoadResString(&SModeNames), ReaderParams.Mode)));
     lblReaderVersion->SetCaption(
-        QStringLiteral("%1.%2").arg(ReaderVersion.Bytes[5]).arg(ReaderVersion.Bytes[6]));
-    lblReaderSerial->SetCaption(SerialToText(ReaderParams.Serial));
+        known(2, QStringLiteral("%1.%2").arg(ReaderVersion.Bytes[5]).arg(ReaderVersion.Bytes[6])));
+    lblReaderSerial->SetCaption(known(3, SerialToText(ReaderParams.Serial)));
     lblReaderIp->SetCaption(AppSettings.ReaderIp);
     lblHostIp->SetCaption(AppSettings.HostIp);
     lblReaderRs485->SetCaption(QString::number(AppSettings.Rs485Addr));
     const QString noYes = platform::LoadResString(&SNoYes);
     for (int ch = 0; ch < 2; ++ch) {
-        lblChActive[ch]->SetCaption(PickWord01(noYes, ChannelParam[ch].Active));
-        lblChDumping[ch]->SetCaption(QString::number(ChannelParam[ch].Dumping));
-        lblChMemTime[ch]->SetCaption(QString::number(ChannelParam[ch].MemTime / 10));
+        lblChActive[ch]->SetCaption(known(5, PickWord01(noYes, ChannelParam[ch].Active)));
+        lblChDumping[ch]->SetCaption(known(8 + ch, QString::number(ChannelParam[ch].Dumping)));
+        lblChMemTime[ch]->SetCaption(known(6 + ch, QString::number(ChannelParam[ch].MemTime / 10)));
     }
 }
 
@@ -805,12 +867,15 @@ bool TfrmMain::WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
                                   std::uint16_t dumping1, std::uint16_t active2,
                                   std::uint16_t memTime2, std::uint16_t dumping2) {
     const std::uint16_t a = Addr();
-    return ShowStatus(SetChannelActivity(a, 1, active1)) == dsOK &&
-           ShowStatus(SetChannelActivity(a, 2, active2)) == dsOK &&
-           ShowStatus(SetTagMemTime(a, 1, static_cast<std::uint16_t>(memTime1 * 10))) == dsOK &&
-           ShowStatus(SetTagMemTime(a, 2, static_cast<std::uint16_t>(memTime2 * 10))) == dsOK &&
-           ShowStatus(SetDumping(a, 1, dumping1)) == dsOK &&
-           ShowStatus(SetDumping(a, 2, dumping2)) == dsOK;
+    const auto tenths = [](std::uint16_t seconds) {
+        return static_cast<std::uint16_t>(seconds * 10);
+    };
+    return Written(SetChannelActivity(a, 1, active1), NumberedName(SNameActivity, 1), true) &&
+           Written(SetChannelActivity(a, 2, active2), NumberedName(SNameActivity, 2), true) &&
+           Written(SetTagMemTime(a, 1, tenths(memTime1)), NumberedName(SNameMemTime, 1), true) &&
+           Written(SetTagMemTime(a, 2, tenths(memTime2)), NumberedName(SNameMemTime, 2), true) &&
+           Written(SetDumping(a, 1, dumping1), NumberedName(SNameDumping, 1), true) &&
+           Written(SetDumping(a, 2, dumping2), NumberedName(SNameDumping, 2), false);
 }
 
 bool TfrmMain::WriteChannelParamsOf(Page page) {
@@ -824,27 +889,32 @@ bool TfrmMain::WriteChannelParamsOf(Page page) {
 }
 
 bool TfrmMain::WriteAccessConfig() {
-    if (ShowStatus(SetAccessConfig(Addr(), 1, &AccessConfig[0])) != dsOK)
+    if (!Written(SetAccessConfig(Addr(), 1, &AccessConfig[0]), NumberedName(SNameAccess, 1), true))
         return false;
-    return ShowStatus(SetAccessConfig(Addr(), 2, &AccessConfig[1])) == dsOK;
+    return Written(SetAccessConfig(Addr(), 2, &AccessConfig[1]), NumberedName(SNameAccess, 2),
+                   false);
 }
 
+// Every page's activation ends showing its first failing call: a page that
+// goes on after a failed write must not end with the read-back's OK.
 void TfrmMain::actActivateExecute() {
-    const int page = pgcScreens->ActivePageIndex();
+    failure_ = {};
+    ActivatePage(static_cast<Page>(pgcScreens->ActivePageIndex()));
+    Report(failure_);
+}
+
+void TfrmMain::ActivatePage(Page page) {
     switch (page) {
     case pgMonitoring:
         if (!WriteChannelParamsOf(pgMonitoring))
             return;
-        if (ShowStatus(SetDeviceMode(Addr(), pgMonitoring)) != dsOK)
+        if (!Written(SetDeviceMode(Addr(), pgMonitoring), ResText(SNameMode), false))
             return;
-        if (ReadReaderParams()) {
-            ShowReaderParams();
-            ShowChannelParams();
-        }
+        ReadAndShowReaderParams();
         return;
     case pgOnTheFly:
         WriteChannelParamsOf(pgOnTheFly);
-        SetDeviceMode(Addr(), pgOnTheFly);
+        Written(SetDeviceMode(Addr(), pgOnTheFly), ResText(SNameMode), false);
         ReadReaderParams();
         ShowReaderParams();
         ShowChannelParams();
@@ -898,7 +968,7 @@ void TfrmMain::actActivateExecute() {
 
 void TfrmMain::ActivateWithAccess(Page page) {
     WriteAccessConfig();
-    SetDeviceMode(Addr(), page);
+    Written(SetDeviceMode(Addr(), page), ResText(SNameMode), false);
     ReadReaderParams();
     ReadAccessConfig();
     ShowReaderParams();
@@ -926,7 +996,9 @@ void TfrmMain::actSetDefaultParamsExecute() {
     if (platform::Application()->MessageDlg(ResText(SConfirmDefaults), mtConfirmation, mbYesNo) !=
         mrYes)
         return;
-    ResetReaderParams(Addr());
+    TFailure failure;
+    failure.Failed(ResetReaderParams(Addr()), SNameReset);
+    Report(failure);
 }
 
 void TfrmMain::actSetWebPwdExecute() {

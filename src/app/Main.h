@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Klx45Dll.h"
+#include "ResString.h"
 
 #include <array>
 #include <cstdint>
@@ -79,6 +80,20 @@ private:
     TAction* CreateAction(const QString& name, const QString& caption, const QString& hint,
                           std::function<void()> handler);
 
+    // The first failing call of a command, which the command ends showing;
+    // no message for a read, whose values the left panel shows as unknown.
+    struct TFailure {
+        std::uint16_t status = dsOK;
+        QString message;
+        // Keeps stat and its message unless stat is 0 or a failure is kept.
+        void Keep(std::uint16_t stat, const QString& text);
+        // Keeps a failure of the call that does `what`: "<what> failed: <status>".
+        void Failed(std::uint16_t stat, const platform::TResStringRec& what);
+    };
+    bool Written(std::uint16_t stat, const QString& what, bool more);
+    bool ReadOk(std::uint16_t stat);
+    void Report(const TFailure& failure);
+
     void FormCreate();
     void LoadInterfaceLanguage();
     void FormShow();
@@ -93,6 +108,7 @@ private:
     void cbxAutoStoreSettingsClick();
 
     void actReadReaderExecute();
+    void ReadAndShowReaderParams();
     bool ReadReaderParams();
     bool ReadAccessConfig();
     void ShowChannelParams();
@@ -107,6 +123,7 @@ private:
     void actProgramOptionsExecute() { ShowPage(pgProgOption); }
     void edtMemTimeMon1KeyPress(QChar& key);
     void actActivateExecute();
+    void ActivatePage(Page page);
     bool WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1, std::uint16_t dumping1,
                             std::uint16_t active2, std::uint16_t memTime2, std::uint16_t dumping2);
     bool WriteChannelParamsOf(Page page);
@@ -156,6 +173,8 @@ private:
     bool busy_ = false;
     // The last Ethernet start was refused for a host or reader address.
     bool addressesHeldBack_ = false;
+    TFailure failure_;  // of the running read-out or activation
+    int readSteps_ = 0; // calls of the last ReadReaderParams that answered 0
 };
 
 extern TfrmMain* frmMain;

@@ -228,3 +228,12 @@ QString StatusText(std::uint16_t stat) {
     const QString caption = ResText(SStatusCaption);
     return caption + QLatin1Char(' ') + PickWord(platform::LoadResString(&SStatusWords), stat);
 }
+
+QString FailureText(const platform::TResStringRec& form, const QString& what, std::uint16_t stat) {
+    return FormatText(ResText(form),
+                      {what, PickWord(platform::LoadResString(&SStatusWords), stat)});
+}
+
+QString NumberedName(const platform::TResStringRec& form, int number) {
+    return FormatText(ResText(form), {QString::number(number)});
+}

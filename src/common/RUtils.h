@@ -4,6 +4,8 @@
 // Hexadecimal digits produced here are upper case.
 #pragma once
 
+#include "ResString.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -65,3 +67,10 @@ QString EventText(std::uint16_t code);
 // "Status:", a blank and the status word of stat (empty past the last word),
 // as every status bar shows a DeviceStatus.
 QString StatusText(std::uint16_t stat);
+
+// The message for a reader call that failed: `form` (SNotWritten, SNotRead,
+// SFailed) with what was not done and the status word of stat.
+QString FailureText(const platform::TResStringRec& form, const QString& what, std::uint16_t stat);
+
+// The name of a value of one channel or relay: `form` with its number.
+QString NumberedName(const platform::TResStringRec& form, int number);

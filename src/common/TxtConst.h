@@ -4,8 +4,9 @@
 //
 // Ids: 65120..65131, 65136..65151, 65166 and 65167 are the reader event texts,
 // 65152..65165 the other texts of the windows. Texts this program has beyond
-// those take two blocks of their own: 65000..65009 library-level texts
-// (messages of conversions and files), 65010..65039 further window texts.
+// those take blocks of their own: 65000..65009 library-level texts
+// (messages of conversions and files), 65010..65039 further window texts,
+// 64980..64999 the names of what a failed reader call did not read or write.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -55,6 +56,33 @@ inline constexpr platform::TResStringRec SAddressesHeldBack = txt_detail::Res(65
 // Relay window.
 inline constexpr platform::TResStringRec SRelayTimesOutOfRange = txt_detail::Res(65025);
 inline constexpr platform::TResStringRec SRelayTimeRead = txt_detail::Res(65026);
+
+// Failures of reader calls: what was not done and the status word.
+inline constexpr platform::TResStringRec SNotWritten = txt_detail::Res(65030);
+inline constexpr platform::TResStringRec SNotRead = txt_detail::Res(65031);
+inline constexpr platform::TResStringRec SFailed = txt_detail::Res(65032);
+inline constexpr platform::TResStringRec SLaterNotSent = txt_detail::Res(65033);
+inline constexpr platform::TResStringRec SWriteUnread = txt_detail::Res(65034);
+inline constexpr platform::TResStringRec SErrorStopRadioTest = txt_detail::Res(65035);
+inline constexpr platform::TResStringRec SValueUnknown = txt_detail::Res(65036);
+
+// Names of what a reader call reads or writes, for the failure messages.
+inline constexpr platform::TResStringRec SNameActivity = txt_detail::Res(64980);
+inline constexpr platform::TResStringRec SNameMemTime = txt_detail::Res(64981);
+inline constexpr platform::TResStringRec SNameDumping = txt_detail::Res(64982);
+inline constexpr platform::TResStringRec SNameAccess = txt_detail::Res(64983);
+inline constexpr platform::TResStringRec SNameMode = txt_detail::Res(64984);
+inline constexpr platform::TResStringRec SNameReset = txt_detail::Res(64985);
+inline constexpr platform::TResStringRec SNameServerIp = txt_detail::Res(64986);
+inline constexpr platform::TResStringRec SNameReaderIp = txt_detail::Res(64987);
+inline constexpr platform::TResStringRec SNameInterfaceStart = txt_detail::Res(64988);
+inline constexpr platform::TResStringRec SNameNetName = txt_detail::Res(64989);
+inline constexpr platform::TResStringRec SNameNetConfig = txt_detail::Res(64990);
+inline constexpr platform::TResStringRec SNameRsAddress = txt_detail::Res(64991);
+inline constexpr platform::TResStringRec SNameDateTime = txt_detail::Res(64992);
+inline constexpr platform::TResStringRec SNameRelayConfig = txt_detail::Res(64993);
+inline constexpr platform::TResStringRec SNameRelayTime = txt_detail::Res(64994);
+inline constexpr platform::TResStringRec SNameRelayActivity = txt_detail::Res(64995);
 
 // Library-level texts.
 inline constexpr platform::TResStringRec SUnknown = txt_detail::Res(65000);

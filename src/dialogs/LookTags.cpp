@@ -88,11 +88,12 @@ void TfrmLookTags::TagsIdle(QObject*, bool& done) {
     done = false;
 }
 
-// A failed read leaves the label as it was; the next idle call tries again.
+// A count the reader did not give shows as unknown, never as a number; the
+// next idle call tries again.
 void TfrmLookTags::ShowCount(std::uint16_t channel, TLabel* label) {
     std::uint16_t count = 0;
-    if (ShowStatus(GetNumTags(AppSettings.Rs485Addr, channel, &count)) == dsOK)
-        label->SetCaption(QString::number(count));
+    const bool read = ShowStatus(GetNumTags(AppSettings.Rs485Addr, channel, &count)) == dsOK;
+    label->SetCaption(read ? QString::number(count) : ResText(SValueUnknown));
 }
 
 std::uint16_t TfrmLookTags::ShowStatus(std::uint16_t stat) {

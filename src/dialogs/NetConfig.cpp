@@ -174,7 +174,8 @@ void TfrmNetConfig::btnReadClick() {
     edtSecondaryDns->SetText(IpAt(NetworkConfig.SecDns));
     edtMAC->SetText(MacToText(NetworkConfig.Mac));
 
-    if (frmMain->ShowStatus(GetWebName(ReaderAddr(), buffer)) != dsOK)
+    if (!Succeeded(frmMain->ShowStatus(GetWebName(ReaderAddr(), buffer)), SNotRead,
+                   ResText(SNameNetName)))
         return;
     const void* end = std::memchr(buffer, 0, sizeof buffer);
     const auto length = end != nullptr ? static_cast<const std::uint8_t*>(end) - buffer
@@ -193,16 +194,18 @@ void TfrmNetConfig::btnWriteClick() {
     PutIp(NetworkConfig.HostIp, edtSrv->Text());
     PutIp(NetworkConfig.PriDns, edtPrimaryDns->Text());
     PutIp(NetworkConfig.SecDns, edtSecondaryDns->Text());
-    if (frmMain->ShowStatus(SetNetworkConfig(ReaderAddr(), &NetworkConfig, sizeof NetworkConfig)) !=
-        dsOK)
+    if (!Succeeded(frmMain->ShowStatus(
+                       SetNetworkConfig(ReaderAddr(), &NetworkConfig, sizeof NetworkConfig)),
+                   SNotWritten, ResText(SNameNetConfig), true))
         return;
 
     std::uint8_t name[KLX_NAME_BUFFER] = {};
     const QString text = edtReaderNetName->Text().left(kNameMaxLength);
     for (qsizetype i = 0; i < text.size(); ++i)
         name[i] = static_cast<std::uint8_t>(text.at(i).unicode() & 0xFF);
-    frmMain->ShowStatus(
-        SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1)));
+    Succeeded(frmMain->ShowStatus(
+                  SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1))),
+              SNotWritten, ResText(SNameNetName));
 }
 
 // An octet above 255 would spill into its neighbour: refuse it before
@@ -237,8 +240,9 @@ bool TfrmNetConfig::NetNameValid() {
 void TfrmNetConfig::btnWriteRsAddressClick() {
     sedNewRsAddress->interpretText();
     const int newAddr = sedNewRsAddress->Value();
-    if (frmMain->ShowStatus(SetReaderAddr(ReaderAddr(), static_cast<std::uint16_t>(newAddr))) !=
-        dsOK)
+    if (!Succeeded(
+            frmMain->ShowStatus(SetReaderAddr(ReaderAddr(), static_cast<std::uint16_t>(newAddr))),
+            SNotWritten, ResText(SNameRsAddress)))
         return;
     AppSettings.Rs485Addr = static_cast<std::uint8_t>(newAddr);
     sedOldRsAddress->SetValue(newAddr);

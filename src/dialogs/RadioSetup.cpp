@@ -243,8 +243,7 @@ std::uint16_t TfrmRadioSetup::ShowStatus(std::uint16_t stat) {
 void TfrmRadioSetup::FormShow() {
     CenterOn(parentWidget());
     ch1_.sedChNumber->setFocus();
-    if (ReadRadioConfig1() == dsOK)
-        ReadRadioConfig2();
+    readOk_ = ReadRadioConfig1() == dsOK && ReadRadioConfig2() == dsOK;
 }
 
 std::uint16_t TfrmRadioSetup::ReadRadioConfig1() {
@@ -281,7 +280,11 @@ std::uint16_t TfrmRadioSetup::ReadRadioConfig(std::uint16_t ch, TRadioConfig& rc
 
 // ---------------------------------------------------------------- handlers
 
+// The form's defaults are no radio configuration: writing them over the
+// reader's is asked first.
 void TfrmRadioSetup::btnSendClick() {
+    if (!readOk_ && !ConfirmWriteUnread())
+        return;
     if (WriteRadioConfig1() == dsOK)
         WriteRadioConfig2();
 }

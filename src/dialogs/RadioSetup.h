@@ -64,6 +64,8 @@ private:
     TButton* btnSend;
     TButton* btnCancel;
     TStatusBar* sbrStatus;
+
+    bool readOk_ = false; // both groups show what the last opening read
 };
 
 extern TfrmRadioSetup* frmRadioSetup;

@@ -124,8 +124,9 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
 
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };
-    // The window only lets a running test be ended through "Stop test".
-    OnCloseQuery = [this](bool& canClose) { canClose = btnStartTest->isEnabled(); };
+    // The window only lets a running test be ended through "Stop test", or
+    // left after a stop the reader did not answer.
+    OnCloseQuery = [this](bool& canClose) { canClose = btnClose->isEnabled(); };
 }
 
 TEdit* TfrmRadioTest::CreateTagEdit(const QString& name) {
@@ -188,10 +189,17 @@ void TfrmRadioTest::btnStopTestClick() {
     sbrStatus->Panel(0)->SetText(ResText(STestNotStart));
     auto channel = static_cast<std::uint16_t>(rgrChannelNumber->ItemIndex() + 1);
     res = ShowStatus(StopRadioTest(AppSettings.Rs485Addr, &channel, &etagcnt, &ttagcnt));
-    if (res == dsOK) {
-        lblEtalonCount->SetCaption(QString::number(etagcnt));
-        lblTestCount->SetCaption(QString::number(ttagcnt));
+    if (res != dsOK) {
+        // The reader may still be testing: "Stop test" stays, and "Close"
+        // lets the user leave a reader that no longer answers.
+        sbrStatus->Panel(0)->SetText(ResText(STestInProgress));
+        SetRunning(true);
+        btnClose->setEnabled(true);
+        platform::Application()->MessageDlg(ResText(SErrorStopRadioTest), mtError, mbOK);
+        return;
     }
+    lblEtalonCount->SetCaption(QString::number(etagcnt));
+    lblTestCount->SetCaption(QString::number(ttagcnt));
     SetRunning(false);
 }
 

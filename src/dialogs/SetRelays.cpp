@@ -131,8 +131,10 @@ void TfrmRelays::FormShow() {
 
 void TfrmRelays::btnReadClick() {
     std::uint16_t active34 = 0, active12 = 0, time1 = 0, time2 = 0;
-    if (frmMain->ShowStatus(
-            GetRelayParams(AppSettings.Rs485Addr, &active34, &active12, &time1, &time2)) != dsOK)
+    readOk_ = Succeeded(frmMain->ShowStatus(GetRelayParams(AppSettings.Rs485Addr, &active34,
+                                                           &active12, &time1, &time2)),
+                        SNotRead, ResText(SNameRelayConfig));
+    if (!readOk_)
         return;
     cbxAuxRelayActive->SetChecked(active34 != 0);
     cbxLockRelayActive->SetChecked(active12 != 0);
@@ -163,13 +165,18 @@ void TfrmRelays::ShowTimesOutOfRange(std::uint16_t time1, std::uint16_t time2) {
 }
 
 void TfrmRelays::btnSendClick() {
+    if (!readOk_ && !ConfirmWriteUnread())
+        return;
     const std::uint16_t addr = AppSettings.Rs485Addr;
-    if (frmMain->ShowStatus(SetRelayParams(addr, 1, TimeInTenths(edtLock1Time))) != dsOK)
+    if (!Succeeded(frmMain->ShowStatus(SetRelayParams(addr, 1, TimeInTenths(edtLock1Time))),
+                   SNotWritten, NumberedName(SNameRelayTime, 1), true))
         return;
-    if (frmMain->ShowStatus(SetRelayParams(addr, 2, TimeInTenths(edtLock2Time))) != dsOK)
+    if (!Succeeded(frmMain->ShowStatus(SetRelayParams(addr, 2, TimeInTenths(edtLock2Time))),
+                   SNotWritten, NumberedName(SNameRelayTime, 2), true))
         return;
-    frmMain->ShowStatus(SetRelayActivity(addr, FlagByte(cbxLockRelayActive->Checked()),
-                                         FlagByte(cbxAuxRelayActive->Checked())));
+    Succeeded(frmMain->ShowStatus(SetRelayActivity(addr, FlagByte(cbxLockRelayActive->Checked()),
+                                                   FlagByte(cbxAuxRelayActive->Checked()))),
+              SNotWritten, ResText(SNameRelayActivity));
 }
 
 // Typed characters only: control characters and the blank pass, of the

@@ -39,6 +39,8 @@ private:
     TButton* btnSend;
     TButton* btnCancel;
     TStatusBar* sbrStatus;
+
+    bool readOk_ = false; // the controls show what the last read gave
 };
 
 extern TfrmRelays* frmRelays;

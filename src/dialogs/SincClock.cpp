@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "Sleep.h"
 #include "ToolWindow.h"
+#include "TxtConst.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,12 +101,17 @@ void TfrmSincClock::FormHide() {
 
 // ---------------------------------------------------------------- reading and setting
 
+// A failure is shown in the main window's status bar, behind this window,
+// and told in a message over it.
 void TfrmSincClock::btnReadClick() {
+    const auto read = [](std::uint16_t stat) {
+        return Succeeded(frmMain->ShowStatus(stat), SNotRead, ResText(SNameDateTime));
+    };
     std::uint32_t timeWord = 0, dateWord = 0;
-    if (frmMain->ShowStatus(GetDateTime(ReaderAddr(), &timeWord, &dateWord)) != dsOK)
+    if (!read(GetDateTime(ReaderAddr(), &timeWord, &dateWord)))
         return;
     if (timeWord == 0 || dateWord == 0) {
-        frmMain->ShowStatus(dsInvalidParam);
+        read(dsInvalidParam);
         return;
     }
     const QDate date(static_cast<int>(dateWord >> 16), static_cast<int>((dateWord >> 8) & 0xFF),
@@ -115,7 +121,7 @@ void TfrmSincClock::btnReadClick() {
     // A moment the calendar or the pickers cannot hold is a bad answer, not a moment.
     if (!date.isValid() || !time.isValid() || date < dtpDate->minimumDate() ||
         date > dtpDate->maximumDate()) {
-        frmMain->ShowStatus(dsDataError);
+        read(dsDataError);
         return;
     }
     dtpDate->setDate(date);
@@ -125,6 +131,7 @@ void TfrmSincClock::btnReadClick() {
 void TfrmSincClock::btnSendClick() {
     const QDateTime moment =
         cbxUseCurrent->Checked() ? platform::Now() : QDateTime(dtpDate->date(), dtpTime->time());
-    frmMain->ShowStatus(
-        SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()), DateWord(moment.date())));
+    Succeeded(frmMain->ShowStatus(SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()),
+                                              DateWord(moment.date()))),
+              SNotWritten, ResText(SNameDateTime));
 }

@@ -1,5 +1,9 @@
 #include "ToolWindow.h"
 
+#include "Klx45Dll.h"
+#include "RUtils.h"
+#include "TxtConst.h"
+
 #include <QVBoxLayout>
 
 TLabel* CreateInputLabel(const char* name, const QString& caption, QWidget* input) {
@@ -44,4 +48,20 @@ void FixBorderToLayout(TForm* form, QLayout* layout) {
     form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool Succeeded(std::uint16_t stat, const platform::TResStringRec& form, const QString& what,
+               bool more) {
+    if (stat == dsOK)
+        return true;
+    QString text = FailureText(form, what, stat);
+    if (more)
+        text += QLatin1Char('\n') + ResText(SLaterNotSent);
+    platform::Application()->MessageDlg(text, mtError, mbOK);
+    return false;
+}
+
+bool ConfirmWriteUnread() {
+    return platform::Application()->MessageDlg(ResText(SWriteUnread), mtConfirmation, mbYesNo,
+                                               mrNo) == mrYes;
 }

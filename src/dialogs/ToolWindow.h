@@ -5,6 +5,7 @@
 
 #include "Controls.h"
 #include "Forms.h"
+#include "ResString.h"
 #include "Settings.h"
 
 #include <cstdint>
@@ -30,6 +31,15 @@ TStatusBar* CreateStatusBar(QWidget* parent, std::initializer_list<int> panelWid
 // Gives `body` the whole window but the status bar along its bottom edge;
 // answers the window's layout.
 QLayout* LayOutAboveStatusBar(QWidget* form, QLayout* body, TStatusBar* bar);
+
+// True when stat is 0. Otherwise tells the failure in a message over the
+// window in use: `form` (SNotWritten, SNotRead) with `what` and the status
+// word, and, when `more` calls were to follow, that they were not sent.
+bool Succeeded(std::uint16_t stat, const platform::TResStringRec& form, const QString& what,
+               bool more = false);
+
+// Asks before writing values the reader did not give; No is the default.
+bool ConfirmWriteUnread();
 
 // A dialog border the user cannot resize; the window takes the size its
 // layout asks for, so longer translations still fit.

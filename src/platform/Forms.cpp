@@ -220,8 +220,9 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-    const TMessageRequest request{text, title_, type, buttons};
+int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                             int defaultResult) {
+    const TMessageRequest request{text, title_, type, buttons, defaultResult};
     if (messageHook_)
         return messageHook_(request);
     QMessageBox box;
@@ -247,11 +248,11 @@ int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButto
         break;
     case mbOKCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        box.setDefaultButton(defaultResult == mrCancel ? QMessageBox::Cancel : QMessageBox::Ok);
         break;
     case mbYesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultResult == mrNo ? QMessageBox::No : QMessageBox::Yes);
         break;
     }
     switch (box.exec()) {

@@ -82,6 +82,7 @@ struct TMessageRequest {
     QString caption;
     TMsgDlgType type;
     TMsgDlgButtons buttons;
+    int defaultResult; // the modal result of the default button; mrNone: the first
 };
 
 namespace platform {
@@ -104,8 +105,10 @@ public:
 
     void ProcessMessages();
 
-    // A message box; answers the modal result of the button pressed.
-    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    // A message box; answers the modal result of the button pressed. Enter
+    // presses the button of defaultResult, or the first button for mrNone.
+    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                   int defaultResult = mrNone);
 
     // Shows what an escaping exception says; the program goes on.
     void ShowException(const std::exception& e);

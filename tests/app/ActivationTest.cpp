@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "MessageRecorder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -68,7 +69,9 @@ TEST_F(ActivationTest, MonitoringStopsAtTheFirstFailingCall) {
         Start();
         Mark();
         klx45r::test::InjectFault(writes[i], dsTimeout, 1);
+        MessageRecorder messages;
         Run("actActivate");
+        EXPECT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(Operations().size(), stopAfter[i]);
         EXPECT_EQ(Operations().back(), writes[i]);
         EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
@@ -84,6 +87,7 @@ TEST_F(ActivationTest, OnTheFlyMakesBothChannelsActive) {
     Run("actOnTheFly");
     Mark();
     klx45r::test::InjectFault("SetDeviceMode", dsTimeout, 1);
+    MessageRecorder messages;
     Run("actActivate");
     const std::vector<std::string> writes = Writes();
     ASSERT_GE(writes.size(), 3u);
@@ -164,6 +168,7 @@ TEST_F(ActivationTest, FailuresOfTheAccessPagesDoNotStopTheReadBack) {
     klx45r::test::InjectFault("SetChannelActivity", dsBadCrc, 1);
     klx45r::test::InjectFault("SetAccessConfig", dsBadCrc, 1);
     klx45r::test::InjectFault("GetAccessConfig", dsDataError, 0);
+    MessageRecorder messages;
     Run("actActivate");
     const std::vector<std::string> expected = {
         "SetChannelActivity", "SetAccessConfig", "SetDeviceMode", "GetDeviceMode",
@@ -171,7 +176,8 @@ TEST_F(ActivationTest, FailuresOfTheAccessPagesDoNotStopTheReadBack) {
         "GetTagMemTime",      "GetTagMemTime",   "GetDumping",    "GetDumping",
         "GetAccessConfig"};
     EXPECT_EQ(Operations(), expected);
-    EXPECT_EQ(Panel(2), QStringLiteral("Status: Data Error"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Bad CRC")); // the first failure, not the last
+    EXPECT_EQ(messages.texts.size(), 1u);
 }
 
 TEST_F(ActivationTest, AnOutOfRangeOrEmptyEditSendsTheLastValidPosition) {

@@ -122,10 +122,14 @@ TEST_F(LayoutTest, PagesAndLabelsBeforeTheFirstReadOut) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(pgc->widget(i)->objectName(), QString::fromLatin1(pages[i]));
     EXPECT_EQ(pgc->ActivePageIndex(), 0);
-    for (const char* label : {"lblReaderMode", "lblReaderVersion", "lblReaderSerial", "lblReaderIp",
-                              "lblHostIp", "lblReaderRs485", "lblChActive1", "lblChMemTime1",
-                              "lblChDumping1", "lblChActive2", "lblChMemTime2", "lblChDumping2"})
+    // Nothing the reader gives is known; the addresses in use come from the settings.
+    for (const char* label :
+         {"lblReaderMode", "lblReaderVersion", "lblReaderSerial", "lblChActive1", "lblChMemTime1",
+          "lblChDumping1", "lblChActive2", "lblChMemTime2", "lblChDumping2"})
         EXPECT_EQ(Label(label), QStringLiteral("--")) << label;
+    EXPECT_EQ(Label("lblReaderIp"), QStringLiteral("192.168.0.198"));
+    EXPECT_EQ(Label("lblHostIp"), QStringLiteral("192.168.0.72"));
+    EXPECT_EQ(Label("lblReaderRs485"), QStringLiteral("1"));
 }
 
 TEST_F(LayoutTest, MenusHoldTheirCommandsInOrder) {

@@ -10,6 +10,7 @@
 #include "Program.h"
 #include "ProgramPath.h"
 #include "QtPrinters.h"
+#include "RUtils.h"
 #include "Settings.h"
 #include "Sleep.h"
 
@@ -65,6 +66,31 @@ protected:
     }
     void WriteSettings(const QByteArray& text) const {
         WriteFile(QStringLiteral("klx45r-setup.set"), text);
+    }
+
+    // Places the KLX45R.ini beside the program and puts its bus in place, as
+    // the library does when first used; recording goes on.
+    void WriteReaderConfig(const QByteArray& text) const {
+        WriteFile(QStringLiteral("KLX45R.ini"), text);
+        const std::string path = klx45r::test::ConfigFileFor(dir.path().toStdString() + '/');
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(klx45r::test::ResetFromIniFile(path).empty());
+    }
+    // A KLX45R.ini whose `operation` answers `status` `count` times ("always",
+    // "once" or a number), with a short time-out for calls that reach no reader.
+    void WriteFault(const std::string& operation, int status,
+                    const std::string& count = "always") const {
+        WriteReaderConfig(QByteArray::fromStdString(
+            "[bus]\ntimeout_ms = 20\ntraffic_interval_s = 0\n[fault1]\noperation = " + operation +
+            "\nstatus = " + std::to_string(status) + "\ncount = " + count + "\n"));
+    }
+    // Starts the library again after a new bus was put in place, as the
+    // program's connection start does on Ethernet.
+    void Reconnect() const {
+        SetServerIp(TextToIpMsbFirst(AppSettings.HostIp));
+        SetReaderIp(TextToIpMsbFirst(AppSettings.ReaderIp));
+        DllStart(1);
+        Mark();
     }
 
     // Creates every window as the program does and shows the main window.

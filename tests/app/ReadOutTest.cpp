@@ -68,7 +68,7 @@ TEST_F(ReadOutTest, ValuesAreShownAsTheyAreMeant) {
     EXPECT_EQ(Label("lblReaderMode"), QString());
 }
 
-TEST_F(ReadOutTest, AFailingCallEndsTheReadOutButTheAccessIsStillRead) {
+TEST_F(ReadOutTest, AFailingCallEndsTheReadOutAndIsShownThoughTheAccessIsStillRead) {
     for (size_t failing = 0; failing < kReadOut.size(); ++failing) {
         const auto first = std::find(kReadOut.begin(), kReadOut.end(), kReadOut[failing]);
         if (first != kReadOut.begin() + static_cast<long>(failing))
@@ -83,8 +83,10 @@ TEST_F(ReadOutTest, AFailingCallEndsTheReadOutButTheAccessIsStillRead) {
         std::vector<std::string> expected(kReadOut.begin(),
                                           kReadOut.begin() + static_cast<long>(failing) + 1);
         EXPECT_EQ(Operations(), Concat(expected, {"GetAccessConfig", "GetAccessConfig"}));
-        EXPECT_EQ(Label("lblReaderMode"), QStringLiteral("Monitoring")); // nothing shown
-        EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+        // The mode is shown once read; the read-out ends with its failure.
+        EXPECT_EQ(Label("lblReaderMode"),
+                  failing == 0 ? QStringLiteral("--") : QStringLiteral("Standard"));
+        EXPECT_EQ(Panel(2), QStringLiteral("Status: Bad CRC"));
         klx45r::test::ClearFaults();
         DestroyProgramWindows();
     }

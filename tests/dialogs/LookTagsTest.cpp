@@ -63,9 +63,9 @@ TEST_F(LookTagsTest, FollowsTheTagsOfTheSimulatedGateTraffic) {
     EXPECT_GT(seen.size(), 1u);
 }
 
-// A failure on channel 2 alone keeps its label while channel 1 updates, and
-// the next answer brings it back.
-TEST_F(LookTagsTest, AFailedChannelKeepsItsCountAndRecovers) {
+// A failure on channel 2 alone shows its count as unknown while channel 1
+// updates, and the next answer brings it back.
+TEST_F(LookTagsTest, AFailedChannelShowsItsCountAsUnknownAndRecovers) {
     SetTags(3, 4);
     std::map<std::size_t, std::pair<QString, QString>> shown;
     duringPause = [&](std::size_t n) {
@@ -79,22 +79,32 @@ TEST_F(LookTagsTest, AFailedChannelKeepsItsCountAndRecovers) {
         }
     };
     Poll(3);
-    EXPECT_EQ(shown[40], std::make_pair(QStringLiteral("5"), QStringLiteral("4")));
+    EXPECT_EQ(shown[40], std::make_pair(QStringLiteral("5"), QStringLiteral("--")));
     EXPECT_EQ(Count(1), QStringLiteral("5"));
     EXPECT_EQ(Count(2), QStringLiteral("6"));
     EXPECT_EQ(Panel(0), QStringLiteral("Status: OK"));
 }
 
-TEST_F(LookTagsTest, AReaderThatNeverAnswersIsPolledOnAndTheCountsStay) {
+TEST_F(LookTagsTest, AReaderThatNeverAnswersIsPolledOnAndTheCountsAreUnknown) {
     SetTags(7, 8);
     Poll(1);
     klx45r::test::InjectFault("GetNumTags", dsInterfaceError, 0);
     Mark();
     Poll(2);
-    EXPECT_EQ(Count(1), QStringLiteral("7"));
-    EXPECT_EQ(Count(2), QStringLiteral("8"));
+    EXPECT_EQ(Count(1), QStringLiteral("--"));
+    EXPECT_EQ(Count(2), QStringLiteral("--"));
     EXPECT_EQ(Panel(0), QStringLiteral("Status: Interface Error"));
     EXPECT_EQ(Operations(), std::vector<std::string>(4, "GetNumTags"));
+}
+
+// The form's "0" must not read as a count when the reader never gave one.
+TEST_F(LookTagsTest, CountsTheReaderNeverGaveAreNotShownAsNumbers) {
+    WriteFault("GetNumTags", dsTimeout);
+    Reconnect();
+    Poll(1);
+    EXPECT_EQ(Count(1), QStringLiteral("--"));
+    EXPECT_EQ(Count(2), QStringLiteral("--"));
+    EXPECT_EQ(Panel(0), QStringLiteral("Status: Timeout"));
 }
 
 TEST_F(LookTagsTest, HidingPutsTheEarlierIdleHandlerBackAndStopsTheCalls) {

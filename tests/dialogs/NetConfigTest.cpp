@@ -87,10 +87,11 @@ TEST_F(NetConfigTest, WithoutAReaderOneMessageAndTheSettingsFillTheWindow) {
     EXPECT_EQ(CallsOf("GetWebName").size(), 0u);
 }
 
-TEST_F(NetConfigTest, AFailedNameRequestRefillsTheAddressesFromTheSettingsWithoutAMessage) {
+TEST_F(NetConfigTest, AFailedNameRequestRefillsTheAddressesFromTheSettings) {
     WriteSettings("[INTERFACE]\nHOST_IP=10.0.0.1\n");
     Start();
     klx45r::test::InjectFault("GetWebName", dsBadCrc, 1);
+    MessageRecorder messages;
     Open([&] {
         EXPECT_TRUE(frmNetConfig->ErrorReadParams);
         EXPECT_EQ(frmNetConfig->edtSrv->Text(), QStringLiteral("10 .0  .0  .1  "));
@@ -145,6 +146,7 @@ TEST_F(NetConfigTest, WriteSendsTheRecordInTextOrderThenTheName) {
 
 TEST_F(NetConfigTest, AFailedRecordStopsBeforeTheName) {
     Start();
+    MessageRecorder messages;
     Open([&] {
         klx45r::test::InjectFault("SetNetworkConfig", dsTimeout, 1);
         Mark();
@@ -245,6 +247,7 @@ TEST_F(NetConfigTest, ANewRs485AddressIsUsedFromThenOn) {
 TEST_F(NetConfigTest, AFailedAddressChangeChangesNothing) {
     Start();
     klx45r::test::InjectFault("SetReaderAddr", dsTimeout, 1);
+    MessageRecorder messages;
     Open([&] {
         frmNetConfig->sedNewRsAddress->SetValue(7);
         frmNetConfig->sedOldRsAddress->SetValue(5); // typed, but never used
@@ -255,6 +258,46 @@ TEST_F(NetConfigTest, AFailedAddressChangeChangesNothing) {
     EXPECT_EQ(Label("lblReaderRs485"), QStringLiteral("1"));
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
 }
+
+// A failure of the reader, told in the network window itself.
+struct NetFailureCase {
+    const char* operation; // answers `status` always
+    int status;
+    QString message;
+};
+
+void PrintTo(const NetFailureCase& c, std::ostream* os) {
+    *os << c.operation;
+}
+
+class NetFailureTest : public NetConfigTest, public testing::WithParamInterface<NetFailureCase> {};
+
+TEST_P(NetFailureTest, IsToldInTheWindowInUse) {
+    const NetFailureCase& c = GetParam();
+    WriteFault(c.operation, c.status);
+    Start();
+    MessageRecorder messages;
+    std::vector<QString> toldWhileShown;
+    Open([&] {
+        frmNetConfig->btnWrite->click();
+        frmNetConfig->btnWriteRsAddress->click();
+        toldWhileShown = messages.texts;
+    });
+    EXPECT_EQ(toldWhileShown, std::vector<QString>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, NetFailureTest,
+    testing::Values(
+        NetFailureCase{"GetWebName", dsBadCrc,
+                       QStringLiteral("Reader network name could not be read: Bad CRC")},
+        NetFailureCase{"SetNetworkConfig", dsTimeout,
+                       QStringLiteral("Network configuration was not written: Timeout\n"
+                                      "What was to follow it was not sent.")},
+        NetFailureCase{"SetWebName", dsTimeout,
+                       QStringLiteral("Reader network name was not written: Timeout")},
+        NetFailureCase{"SetReaderAddr", dsDataError,
+                       QStringLiteral("RS-485 address was not written: Data Error")}));
 
 TEST_F(NetConfigTest, TheAddressSpinEditsHold1To240) {
     Start();

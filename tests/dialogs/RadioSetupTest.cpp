@@ -1,6 +1,7 @@
 #include "RadioSetup.h"
 #include "LanguageFile.h"
 #include "LcsSource.h"
+#include "MessageRecorder.h"
 #include "RelaysFixture.h"
 
 #include <array>
@@ -200,6 +201,7 @@ TEST_F(RadioSetupTest, TheChannelOneReceiveAddressIsEditable) {
 
 TEST_F(RadioSetupTest, WithTheReaderOffOneReadAndOneWrite) {
     ASSERT_TRUE(klx45r::test::RemoveReader(1));
+    MessageRecorder confirmed(mrYes); // writing what was never read is asked first
     Open([this] {
         EXPECT_EQ(Lines(), std::vector<std::string>{"GetRadioConfig 1 1 -> 4"});
         EXPECT_EQ(Status(), QStringLiteral("Status: Timeout"));
@@ -217,6 +219,33 @@ TEST_F(RadioSetupTest, WithTheReaderOffOneReadAndOneWrite) {
     EXPECT_EQ(Records("SetRadioConfig"),
               std::vector<Bytes>{Bytes({48, 48, 0, 0, 0, 0, 53, 0, 0, 0, 0, 53, 0x23, 0x6C, 101,
                                         TfrmRadioSetup::kMarker})});
+}
+
+// The form's defaults are no configuration of the reader's radios: after a
+// failed read "Set..." asks first, with No as the default button.
+TEST_F(RadioSetupTest, SetAfterAFailedReadAsksBeforeWritingWhatWasNeverRead) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        WriteFault("GetRadioConfig", dsTimeout, "once");
+        Reconnect();
+        MessageRecorder messages(answer);
+        Open([this] { Send(); });
+        ASSERT_EQ(messages.requests.size(), 1u);
+        const TMessageRequest& question = messages.requests[0];
+        EXPECT_EQ(question.text,
+                  QStringLiteral("The reader's values could not be read, so the window shows "
+                                 "values the reader did not give. Write them to the reader all "
+                                 "the same?"));
+        EXPECT_EQ(question.type, mtConfirmation);
+        EXPECT_EQ(question.buttons, mbYesNo);
+        EXPECT_EQ(question.defaultResult, mrNo);
+        EXPECT_EQ(Records("SetRadioConfig").size(), answer == mrNo ? 0u : 2u);
+    }
+}
+
+TEST_F(RadioSetupTest, SetAfterAGoodReadWritesWithoutAsking) {
+    Open([this] { Send(); }); // any message box fails the test
+    EXPECT_EQ(Records("SetRadioConfig").size(), 2u);
 }
 
 TEST_F(RadioSetupTest, AFailedChannelTwoReadKeepsOnlyItsGroup) {

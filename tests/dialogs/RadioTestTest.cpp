@@ -137,16 +137,31 @@ TEST_F(RadioTestTest, AFailedStartReturnsToIdleAndSaysSo) {
                                   "Error start radiotest - check reader connection")});
 }
 
-TEST_F(RadioTestTest, AFailedStopKeepsTheDashesAndReturnsToIdle) {
-    WhileShown([this] {
+// The reader may still be testing after a failed stop: the window stays
+// running so that the user can stop again, says so, and lets the user leave.
+TEST_F(RadioTestTest, AFailedStopKeepsTheTestRunningAndSaysSo) {
+    WriteFault("StopRadioTest", dsBadCrc, "once");
+    Reconnect();
+    MessageRecorder messages;
+    WhileShown([this, &messages] {
         Click("btnStartTest");
-        klx45r::test::InjectFault("StopRadioTest", dsBadCrc, 1);
         Click("btnStopTest");
         EXPECT_EQ(Label("lblEtalonCount"), QStringLiteral("---"));
         EXPECT_EQ(Label("lblTestCount"), QStringLiteral("---"));
+        EXPECT_EQ(Panel(0), QStringLiteral("TEST IN PROGRESS..."));
         EXPECT_EQ(Panel(1), QStringLiteral("Status: Bad CRC"));
+        EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, true}));
+        EXPECT_EQ(messages.texts,
+                  std::vector<QString>{QStringLiteral(
+                      "Error stop radiotest - the reader may still be testing. Check the reader "
+                      "connection and stop the test again.")});
+        Click("btnStopTest"); // answered this time
+        EXPECT_EQ(Panel(1), QStringLiteral("Status: OK"));
+        EXPECT_EQ(Label("lblEtalonCount"), QString::number(frmRadioTest->etagcnt));
         EXPECT_EQ(Enabled(), idle);
     });
+    EXPECT_EQ(Operations(),
+              (std::vector<std::string>{"StartRadioTest", "StopRadioTest", "StopRadioTest"}));
 }
 
 TEST_F(RadioTestTest, BeforeAnyStartEverythingIsEnabledAndStopSendsAStop) {

@@ -69,6 +69,7 @@ TEST_F(RelaysTest, AFailedReadKeepsWhatTheControlsShowed) {
     SetRelays(1, 0, 90, 90);
     klx45r::test::InjectFault("GetRelayParams", dsTimeout, 1);
     Mark();
+    MessageRecorder messages;
     Open([this] {
         EXPECT_FALSE(LockActive()->Checked());
         EXPECT_TRUE(AuxActive()->Checked());
@@ -142,6 +143,7 @@ class RelaysSendTest : public RelaysTest, public testing::WithParamInterface<Sen
 TEST_P(RelaysSendTest, SendsTenthsThenActivityStoppingAtTheFirstFailure) {
     const SendCase& c = GetParam();
     SetRelays(0, 0, 30, 30);
+    MessageRecorder messages;
     Open([this, &c] {
         Type(Edit(1), QString::fromLatin1(c.time1));
         Type(Edit(2), QString::fromLatin1(c.time2));
@@ -157,6 +159,8 @@ TEST_P(RelaysSendTest, SendsTenthsThenActivityStoppingAtTheFirstFailure) {
     });
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(Panel(2), QString::fromLatin1(c.status));
+    EXPECT_EQ(messages.texts.size(),
+              QString::fromLatin1(c.status) == QStringLiteral("Status: OK") ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,6 +220,67 @@ INSTANTIATE_TEST_SUITE_P(
                               "SetRelayActivity 1 0 0 -> 3"},
                              "Status: Bad CRC"}),
     [](const testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
+
+// A failure of the reader, told in the relay window itself.
+struct RelayFailureCase {
+    const char* operation; // answers Timeout always from the opening on
+    std::vector<QString> messages;
+};
+
+void PrintTo(const RelayFailureCase& c, std::ostream* os) {
+    *os << c.operation;
+}
+
+class RelayFailureTest : public RelaysTest, public testing::WithParamInterface<RelayFailureCase> {};
+
+TEST_P(RelayFailureTest, IsToldInTheWindowInUse) {
+    const RelayFailureCase& c = GetParam();
+    WriteFault(c.operation, dsTimeout);
+    Reconnect();
+    MessageRecorder messages(mrYes);
+    std::vector<QString> toldWhileShown;
+    Open([&] {
+        Button("btnSend")->click();
+        EXPECT_TRUE(frmRelays->isVisible());
+        toldWhileShown = messages.texts;
+    });
+    EXPECT_EQ(toldWhileShown, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, RelayFailureTest,
+    testing::Values(
+        RelayFailureCase{"GetRelayParams",
+                         {QStringLiteral("Relay configuration could not be read: Timeout"),
+                          QStringLiteral("The reader's values could not be read, so the window "
+                                         "shows values the reader did not give. Write them to the "
+                                         "reader all the same?")}},
+        RelayFailureCase{"SetRelayParams",
+                         {QStringLiteral("Relay 1 time was not written: Timeout\n"
+                                         "What was to follow it was not sent.")}},
+        RelayFailureCase{"SetRelayActivity",
+                         {QStringLiteral("Relay activity was not written: Timeout")}}));
+
+// After a failed read the window holds values the reader never gave: "Set..."
+// asks first, with No as the default button, and No writes nothing.
+TEST_F(RelaysTest, SetAfterAFailedReadAsksBeforeWritingWhatWasNeverRead) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        WriteFault("GetRelayParams", dsTimeout, "once");
+        Reconnect();
+        MessageRecorder messages(answer);
+        Open([this] { QTest::keyClick(Edit(2), Qt::Key_Return); });
+        ASSERT_EQ(messages.requests.size(), 2u); // the failed read, the question
+        const TMessageRequest& question = messages.requests[1];
+        EXPECT_EQ(question.type, mtConfirmation);
+        EXPECT_EQ(question.buttons, mbYesNo);
+        EXPECT_EQ(question.defaultResult, mrNo);
+        const std::vector<std::string> written = {"GetRelayParams", "SetRelayParams",
+                                                  "SetRelayParams", "SetRelayActivity"};
+        EXPECT_EQ(Operations(),
+                  answer == mrNo ? std::vector<std::string>{"GetRelayParams"} : written);
+    }
+}
 
 TEST_F(RelaysTest, AnEmptyTimeStopsSetWithTheConversionMessage) {
     MessageRecorder messages;

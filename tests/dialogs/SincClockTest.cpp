@@ -132,14 +132,20 @@ TEST_P(SincClockBadAnswerTest, KeepsThePickersAndShowsAStatus) {
         ReaderAnswers(GetParam().timeWord, GetParam().dateWord);
     const QDateTime before(QDate(2020, 2, 2), QTime(2, 2, 2));
     QDateTime after;
+    MessageRecorder messages;
+    std::vector<QString> toldWhileShown;
     Open([&] {
         SetPickers(before.date(), before.time());
         frmSincClock->btnRead->click();
         after = Pickers();
+        toldWhileShown = messages.texts;
     });
     EXPECT_EQ(after, before);
     const char* const words[] = {"OK", "Invalid Param", "", "", "Timeout", "", "Data Error"};
-    EXPECT_EQ(Panel(2), QStringLiteral("Status: ") + QString::fromLatin1(words[GetParam().shown]));
+    const QString word = QString::fromLatin1(words[GetParam().shown]);
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: ") + word);
+    EXPECT_EQ(toldWhileShown,
+              std::vector<QString>{QStringLiteral("Date and time could not be read: ") + word});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,6 +161,32 @@ INSTANTIATE_TEST_SUITE_P(
                     BadAnswer{"YearBeyondThePicker", Time(0, 8, 30, 0), Date(40000, 1, 1),
                               dsDataError}),
     [](const testing::TestParamInfo<BadAnswer>& info) { return std::string(info.param.name); });
+
+// The window has no status bar: a failure is told in the window itself.
+class SincClockFailureTest : public SincClockTest,
+                             public testing::WithParamInterface<std::pair<const char*, QString>> {};
+
+TEST_P(SincClockFailureTest, IsToldInTheWindowInUse) {
+    WriteFault(GetParam().first, dsTimeout);
+    Start();
+    MessageRecorder messages;
+    std::vector<QString> toldWhileShown;
+    Open([&] {
+        frmSincClock->btnRead->click();
+        frmSincClock->btnSend->click();
+        toldWhileShown = messages.texts;
+    });
+    EXPECT_EQ(toldWhileShown, std::vector<QString>{GetParam().second});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, SincClockFailureTest,
+    testing::Values(
+        std::make_pair("GetDateTime", QStringLiteral("Date and time could not be read: Timeout")),
+        std::make_pair("SetDateTime", QStringLiteral("Date and time was not written: Timeout"))),
+    [](const testing::TestParamInfo<std::pair<const char*, QString>>& info) {
+        return std::string(info.param.first);
+    });
 
 TEST_F(SincClockTest, TheChoiceIsKeptInTheSettingsAndEachOpeningShowsThePcTime) {
     platform::SetNowFunction([] { return QDateTime(QDate(2014, 11, 5), QTime(9, 7, 3)); });

@@ -13,6 +13,7 @@ public:
     explicit MessageRecorder(int answer = mrOk) {
         platform::Application()->SetMessageHook([this, answer](const TMessageRequest& r) {
             texts.push_back(r.text);
+            requests.push_back(r);
             return answer;
         });
     }
@@ -24,4 +25,5 @@ public:
     }
 
     std::vector<QString> texts;
+    std::vector<TMessageRequest> requests;
 };
