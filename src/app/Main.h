@@ -113,6 +113,8 @@ private:
 
     void actLoadSettingsExecute();
     void actSaveSettingsExecute();
+    void actSaveReaderConfigExecute();
+    void actApplyReaderConfigExecute();
     void actSetDefaultParamsExecute();
     void actSetWebPwdExecute();
     void actClearWebPwdExecute();
@@ -125,6 +127,7 @@ private:
 
     TActionList* alActions;
     TAction *actProgramOptions, *actLoadSettings, *actSaveSettings, *actFileExit;
+    TAction *actSaveReaderConfig, *actApplyReaderConfig;
     TAction *actMonitoring, *actOnTheFly, *actOneTouch, *actNoGate, *actExtended;
     TAction *actAudit, *actSetDateTime, *actFindReaders, *actReadReader, *actTestSensors,
         *actRadioTest, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams, *actSetDefaultParams,

@@ -110,6 +110,7 @@ const platform::TModule HInstance{
     {Id(SCfgApplyStopped), "Stopped: nothing further was sent."},
     {Id(SCfgNetworkExcluded),
      "The network settings of the file are left out; tick the box to include them."},
+    {Id(SCfgMismatchLine), "%s: the reader holds %s, the file %s"},
     {Id(SEvtNewTagFound), "New tag found"},
     {Id(SEvtTagLoss), "Tag loss..."},
     {Id(SEvtGateOpened), "Gate opened"},

@@ -112,6 +112,7 @@ inline constexpr platform::TResStringRec SCfgApplyNotWritten = txt_detail::Res(6
 inline constexpr platform::TResStringRec SCfgApplyMismatch = txt_detail::Res(64957);
 inline constexpr platform::TResStringRec SCfgApplyStopped = txt_detail::Res(64958);
 inline constexpr platform::TResStringRec SCfgNetworkExcluded = txt_detail::Res(64959);
+inline constexpr platform::TResStringRec SCfgMismatchLine = txt_detail::Res(64960);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);
