@@ -116,7 +116,8 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
     for (const auto& [id, text] : HInstance.Strings()) {
         const bool program = (id >= 65120 && id <= 65131) || (id >= 65136 && id <= 65167);
         const bool extra = id >= 65000 && id <= 65039; // the windows' own texts
-        EXPECT_TRUE(program || extra) << id;
+        const bool readerConfig = id >= 64900 && id <= 64979;
+        EXPECT_TRUE(program || extra || readerConfig) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
