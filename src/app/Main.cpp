@@ -11,6 +11,7 @@
 #include "RUtils.h"
 #include "RadioSetup.h"
 #include "RadioTest.h"
+#include "ReaderConfigCommands.h"
 #include "Sensors.h"
 #include "SetRelays.h"
 #include "Settings.h"
@@ -144,6 +145,14 @@ void TfrmMain::CreateActions() {
     actSaveSettings =
         CreateAction(QStringLiteral("actSaveSettings"), QStringLiteral("Save settings"),
                      QStringLiteral("Save settings to file"), [this] { actSaveSettingsExecute(); });
+    actSaveReaderConfig = CreateAction(
+        QStringLiteral("actSaveReaderConfig"), QStringLiteral("Save reader configuration..."),
+        QStringLiteral("Save the whole configuration of the reader to a file"),
+        [this] { actSaveReaderConfigExecute(); });
+    actApplyReaderConfig = CreateAction(
+        QStringLiteral("actApplyReaderConfig"), QStringLiteral("Apply reader configuration..."),
+        QStringLiteral("Compare the reader with a configuration file and write what differs"),
+        [this] { actApplyReaderConfigExecute(); });
     actFileExit =
         CreateAction(QStringLiteral("actFileExit"), QStringLiteral("Exit"),
                      QStringLiteral("Exit KLX45 Setup program"), [this] { actFileExitExecute(); });
@@ -230,6 +239,9 @@ void TfrmMain::CreateMenu() {
     miFile->Add(item("miProgramOptions", actProgramOptions));
     miFile->Add(item("miLoadSettings", actLoadSettings));
     miFile->Add(item("miSaveSettings", actSaveSettings));
+    miFile->AddSeparator();
+    miFile->Add(item("miSaveReaderConfig", actSaveReaderConfig));
+    miFile->Add(item("miApplyReaderConfig", actApplyReaderConfig));
     miFile->AddSeparator();
     miFile->Add(item("miFileExit", actFileExit));
 
@@ -990,6 +1002,23 @@ void TfrmMain::actSaveSettingsExecute() {
     if (!SaveDialog->Execute())
         return;
     SaveSettings(SaveDialog->FileName());
+}
+
+// The reader as every other command reaches it: the interface in use, the
+// reader IP and the RS-485 address of the settings.
+static reader::Connection CurrentConnection(int interfaceIndex) {
+    return reader::Connection{interfaceIndex == 0, StripSpaces(AppSettings.ReaderIp),
+                              AppSettings.Rs485Addr};
+}
+
+void TfrmMain::actSaveReaderConfigExecute() {
+    SaveReaderConfiguration(this, CurrentConnection(rgrInterfaceType->ItemIndex()));
+}
+
+// The read-out shows what the reader holds after the writes.
+void TfrmMain::actApplyReaderConfigExecute() {
+    if (ApplyReaderConfiguration(this, CurrentConnection(rgrInterfaceType->ItemIndex())))
+        actReadReaderExecute();
 }
 
 void TfrmMain::actSetDefaultParamsExecute() {

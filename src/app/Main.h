@@ -132,6 +132,8 @@ private:
 
     void actLoadSettingsExecute();
     void actSaveSettingsExecute();
+    void actSaveReaderConfigExecute();
+    void actApplyReaderConfigExecute();
     void actSetDefaultParamsExecute();
     void actSetWebPwdExecute();
     void actClearWebPwdExecute();
@@ -144,6 +146,7 @@ private:
 
     TActionList* alActions;
     TAction *actProgramOptions, *actLoadSettings, *actSaveSettings, *actFileExit;
+    TAction *actSaveReaderConfig, *actApplyReaderConfig;
     TAction *actMonitoring, *actOnTheFly, *actOneTouch, *actNoGate, *actExtended;
     TAction *actAudit, *actSetDateTime, *actFindReaders, *actReadReader, *actTestSensors,
         *actRadioTest, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams, *actSetDefaultParams,

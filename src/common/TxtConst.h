@@ -6,6 +6,8 @@
 // 65152..65165 the other texts of the windows. Texts this program has beyond
 // those take blocks of their own: 65000..65009 library-level texts
 // (messages of conversions and files), 65010..65039 further window texts,
+// 64900..64979 reader configurations (value names, problems of their file,
+// the texts of their Save and Apply commands).
 // 64980..64999 the names of what a failed reader call did not read or write.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
@@ -92,6 +94,60 @@ inline constexpr platform::TResStringRec SInvalidIpOctet = txt_detail::Res(65003
 inline constexpr platform::TResStringRec SInvalidIpAddress = txt_detail::Res(65004);
 inline constexpr platform::TResStringRec SIpOctetTooLarge = txt_detail::Res(65005);
 inline constexpr platform::TResStringRec SBadAddressSetting = txt_detail::Res(65006);
+
+// Reader configurations: field names, file problems, the Save and Apply windows.
+inline constexpr platform::TResStringRec SCfgChannelPrefix = txt_detail::Res(64900);
+inline constexpr platform::TResStringRec SCfgChannelFields = txt_detail::Res(64901);
+inline constexpr platform::TResStringRec SCfgAccessFields = txt_detail::Res(64902);
+inline constexpr platform::TResStringRec SCfgRadioFields = txt_detail::Res(64903);
+inline constexpr platform::TResStringRec SCfgOtherFields = txt_detail::Res(64904);
+inline constexpr platform::TResStringRec SCfgRecordNames = txt_detail::Res(64905);
+inline constexpr platform::TResStringRec SCfgDirectionWords = txt_detail::Res(64906);
+inline constexpr platform::TResStringRec SCfgCommModeWords = txt_detail::Res(64907);
+inline constexpr platform::TResStringRec SCfgReadCallWords = txt_detail::Res(64908);
+inline constexpr platform::TResStringRec SCfgNotAsked = txt_detail::Res(64909);
+inline constexpr platform::TResStringRec SCfgProblemLine = txt_detail::Res(64910);
+inline constexpr platform::TResStringRec SCfgProblemLineKey = txt_detail::Res(64911);
+inline constexpr platform::TResStringRec SCfgProblemKey = txt_detail::Res(64912);
+inline constexpr platform::TResStringRec SCfgMoreProblems = txt_detail::Res(64913);
+inline constexpr platform::TResStringRec SCfgErrSyntax = txt_detail::Res(64914);
+inline constexpr platform::TResStringRec SCfgErrUnknownSection = txt_detail::Res(64915);
+inline constexpr platform::TResStringRec SCfgErrUnknownKey = txt_detail::Res(64916);
+inline constexpr platform::TResStringRec SCfgErrDuplicate = txt_detail::Res(64917);
+inline constexpr platform::TResStringRec SCfgErrBadValue = txt_detail::Res(64918);
+inline constexpr platform::TResStringRec SCfgErrMissingKey = txt_detail::Res(64919);
+inline constexpr platform::TResStringRec SCfgErrVersion = txt_detail::Res(64920);
+inline constexpr platform::TResStringRec SCfgErrNoVersion = txt_detail::Res(64921);
+inline constexpr platform::TResStringRec SCfgErrOutsideSection = txt_detail::Res(64922);
+inline constexpr platform::TResStringRec SCfgErrTooLarge = txt_detail::Res(64923);
+inline constexpr platform::TResStringRec SCfgExpectFlag = txt_detail::Res(64924);
+inline constexpr platform::TResStringRec SCfgExpectSeconds = txt_detail::Res(64925);
+inline constexpr platform::TResStringRec SCfgExpectNumber = txt_detail::Res(64926);
+inline constexpr platform::TResStringRec SCfgExpectChoice = txt_detail::Res(64927);
+inline constexpr platform::TResStringRec SCfgExpectAddress = txt_detail::Res(64928);
+inline constexpr platform::TResStringRec SCfgExpectName = txt_detail::Res(64929);
+inline constexpr platform::TResStringRec SCfgExpectIdentity = txt_detail::Res(64930);
+inline constexpr platform::TResStringRec SCfgFileFilter = txt_detail::Res(64940);
+inline constexpr platform::TResStringRec SCfgReadingStep = txt_detail::Res(64941);
+inline constexpr platform::TResStringRec SCfgWritingStep = txt_detail::Res(64942);
+inline constexpr platform::TResStringRec SCfgVerifyingStep = txt_detail::Res(64943);
+inline constexpr platform::TResStringRec SCfgReadIncomplete = txt_detail::Res(64944);
+inline constexpr platform::TResStringRec SCfgNothingRead = txt_detail::Res(64945);
+inline constexpr platform::TResStringRec SCfgSaveFailed = txt_detail::Res(64946);
+inline constexpr platform::TResStringRec SCfgSaved = txt_detail::Res(64947);
+inline constexpr platform::TResStringRec SCfgFileUnusable = txt_detail::Res(64948);
+inline constexpr platform::TResStringRec SCfgUnreadable = txt_detail::Res(64949);
+inline constexpr platform::TResStringRec SCfgNoDifferences = txt_detail::Res(64950);
+inline constexpr platform::TResStringRec SCfgDifferences = txt_detail::Res(64951);
+inline constexpr platform::TResStringRec SCfgApplyVerified = txt_detail::Res(64952);
+inline constexpr platform::TResStringRec SCfgApplyUnchanged = txt_detail::Res(64953);
+inline constexpr platform::TResStringRec SCfgApplyWriteFailed = txt_detail::Res(64954);
+inline constexpr platform::TResStringRec SCfgApplyWritten = txt_detail::Res(64955);
+inline constexpr platform::TResStringRec SCfgApplyNotWritten = txt_detail::Res(64956);
+inline constexpr platform::TResStringRec SCfgApplyMismatch = txt_detail::Res(64957);
+inline constexpr platform::TResStringRec SCfgApplyStopped = txt_detail::Res(64958);
+inline constexpr platform::TResStringRec SCfgNetworkExcluded = txt_detail::Res(64959);
+inline constexpr platform::TResStringRec SCfgMismatchLine = txt_detail::Res(64960);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

@@ -139,8 +139,9 @@ TEST_F(LayoutTest, MenusHoldTheirCommandsInOrder) {
             names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return names;
     };
-    EXPECT_EQ(entries("miFile"), QStringList({"miProgramOptions", "miLoadSettings",
-                                              "miSaveSettings", "-", "miFileExit"}));
+    EXPECT_EQ(entries("miFile"),
+              QStringList({"miProgramOptions", "miLoadSettings", "miSaveSettings", "-",
+                           "miSaveReaderConfig", "miApplyReaderConfig", "-", "miFileExit"}));
     EXPECT_EQ(entries("miModes"),
               QStringList({"miModeMonitoring", "miModeOnTheFly", "miModeOneTouch", "miModeNoGate",
                            "miModeStandard"}));

@@ -1,6 +1,8 @@
 // The language-file tools: the source format, the builder and the dumper;
 // and the language file we ship, checked against the program it serves.
+#include "ApplyConfig.h"
 #include "Classes.h"
+#include "ConfigProgress.h"
 #include "Klx45Test.h"
 #include "LcUnitXE.h"
 #include "LcsSource.h"
@@ -289,7 +291,8 @@ TEST(Lc3ShippedFile, KeepsWordCountsAndPlaceholders) {
 }
 
 // The text at `path` when it names one the translation can write: a string
-// property with a setter, or a line of a string list ("Items(1).Strings").
+// property with a setter, a line of a string list ("Items(1).Strings"), or a
+// property of a collection's item ("Columns<0>.Caption").
 std::optional<QString> TextAt(const QObject* target, const QString& path) {
     platform::TPropInfo info;
     const QRegularExpressionMatch line =
@@ -303,6 +306,18 @@ std::optional<QString> TextAt(const QObject* target, const QString& path) {
         if (list == nullptr || index >= list->Count())
             return std::nullopt;
         return list->Get(index);
+    }
+    const QRegularExpressionMatch item =
+        QRegularExpression(QStringLiteral(R"(^(\w+)<(\d+)>\.(\w+)$)")).match(path);
+    if (item.hasMatch()) {
+        if (!platform::FindPublishedProperty(target, item.captured(1), &info) ||
+            info.kind != platform::TPropKind::Object)
+            return std::nullopt;
+        const auto* items = qobject_cast<TCollection*>(platform::ObjectProperty(target, info));
+        const int index = item.captured(2).toInt();
+        if (items == nullptr || index >= items->Count())
+            return std::nullopt;
+        return TextAt(items->Item(index), item.captured(3));
     }
     if (!platform::FindPublishedProperty(target, path, &info) ||
         info.kind != platform::TPropKind::String || !info.writable)
@@ -319,6 +334,9 @@ protected:
         klx45r::test::SetTimeout(0);
         klx45r::test::SetTrafficInterval(0);
         CreateProgramWindows();
+        // Made on demand by the reader configuration commands; owned by the main window.
+        applyConfig = new TfrmApplyConfig(frmMain);
+        configProgress = new TfrmConfigProgress(frmMain);
     }
     void TearDown() override {
         DestroyProgramWindows();
@@ -338,8 +356,11 @@ protected:
         const struct {
             const char* cls;
             QObject* window;
-        } windows[] = {
-            {"TFRMMAIN", frmMain}, {"TFRMWEBPASSWORD", frmWebPassword}, {"TFRMRELAYS", frmRelays}};
+        } windows[] = {{"TFRMMAIN", frmMain},
+                       {"TFRMWEBPASSWORD", frmWebPassword},
+                       {"TFRMRELAYS", frmRelays},
+                       {"TFRMAPPLYCONFIG", applyConfig},
+                       {"TFRMCONFIGPROGRESS", configProgress}};
         std::vector<TTarget> targets;
         for (const auto& w : windows) {
             const auto cls = file.classes.find(QString::fromLatin1(w.cls));
@@ -358,6 +379,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    TfrmApplyConfig* applyConfig = nullptr;
+    TfrmConfigProgress* configProgress = nullptr;
 };
 
 // A record naming a control or property the window lacks would silently
@@ -386,6 +409,8 @@ TEST_F(Lc3ShippedWindows, EachLanguageAppliesInFull) {
         EXPECT_TRUE(LcTranslateComponent(frmMain)) << lcid;
         EXPECT_TRUE(LcTranslateComponent(frmWebPassword)) << lcid;
         EXPECT_TRUE(LcTranslateComponent(frmRelays)) << lcid;
+        EXPECT_TRUE(LcTranslateComponent(applyConfig)) << lcid;
+        EXPECT_TRUE(LcTranslateComponent(configProgress)) << lcid;
         const std::size_t index = static_cast<std::size_t>(
             std::find(shipped.locales.begin(), shipped.locales.end(), lcid) -
             shipped.locales.begin());

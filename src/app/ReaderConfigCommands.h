@@ -1,0 +1,22 @@
+// The main window's two File commands for reader configurations: save the
+// connected reader's configuration to a file, and apply a file to it after
+// a preview the user confirms.
+#pragma once
+
+#include "ReaderConfigDevice.h"
+
+#include <QString>
+
+class QWidget;
+
+// Reads the reader, asks for a file name and saves what was read.
+void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connection);
+
+// Asks for a file, reads the reader, shows the differences and, once the
+// user confirms, writes them and reports the verification. True when
+// anything was written, so the caller can refresh what it shows.
+bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection);
+
+// What an apply did, for people: written, not written and why, and the
+// values that read back different.
+QString ApplyResultText(const reader::ApplyResult& result);

@@ -1,0 +1,193 @@
+// The File menu's reader configuration commands, driven as a user drives
+// them, against two simulated readers on one RS-485 bus.
+#include "ReaderConfigCommands.h"
+#include "ApplyConfig.h"
+#include "MainWindowFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+constexpr std::uint16_t kSecond = 5;
+
+class ReaderConfigCommands : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        klx45r::ReaderState second = klx45r::test::DefaultReader();
+        second.address = kSecond;
+        second.network.ReaderIp[3] = 199;
+        ASSERT_TRUE(klx45r::test::AddReader(second));
+        WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
+        platform::Application()->SetMessageHook([this](const TMessageRequest& m) {
+            messages.push_back(m.text);
+            return m.buttons == mbYesNo ? answer : mrOk;
+        });
+        TOpenDialog::SetHook([this](const TOpenDialog&, QString& fileName) {
+            fileName = file;
+            return !file.isEmpty();
+        });
+        Start();
+    }
+    void TearDown() override {
+        TOpenDialog::SetHook(nullptr);
+        platform::Application()->SetMessageHook(nullptr);
+        MainWindowFixture::TearDown();
+    }
+
+    // Runs `action` on the preview once it is shown modally.
+    void WhenPreviewShown(std::function<void(TfrmApplyConfig*)> action) {
+        auto* timer = new QTimer(frmMain);
+        QObject::connect(timer, &QTimer::timeout, frmMain, [timer, action] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TfrmApplyConfig*>(w);
+                    preview != nullptr && preview->InModal() && preview->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    action(preview);
+                    return;
+                }
+        });
+        timer->start(0);
+    }
+
+    std::vector<std::string> Sets() const {
+        std::vector<std::string> out;
+        for (const klx45r::CallRecord& c : klx45r::test::Calls())
+            if (c.operation.rfind("Set", 0) == 0)
+                out.push_back(c.text);
+        return out;
+    }
+
+    // Saves the reader at address 1 and edits the saved file.
+    void SaveAndEdit(const QByteArray& from, const QByteArray& to) {
+        file = dir.filePath(QStringLiteral("gate.ini"));
+        Run("actSaveReaderConfig");
+        QByteArray text = ReadFile(file);
+        ASSERT_TRUE(text.contains(from)) << text.toStdString();
+        WriteFile(QStringLiteral("gate.ini"), text.replace(from, to));
+        messages.clear();
+    }
+
+    QString file;
+    std::vector<QString> messages;
+    int answer = mrYes;
+};
+
+TEST_F(ReaderConfigCommands, SavedEditedAndAppliedToTheSecondReaderWritesThatGroupOnly) {
+    SaveAndEdit("[channel1]\nactive = yes\ntag_memory_s = 3\n",
+                "[channel1]\nactive = yes\ntag_memory_s = 7\n");
+    AppSettings.Rs485Addr = kSecond;
+    Mark();
+    std::vector<QStringList> rows;
+    WhenPreviewShown([&rows](TfrmApplyConfig* preview) {
+        for (int i = 0; i < preview->lvDifferences->RowCount(); ++i)
+            rows.push_back(preview->lvDifferences->Row(i));
+        // Nothing is sent before the user confirms.
+        EXPECT_TRUE(std::none_of(
+            klx45r::test::Calls().begin(), klx45r::test::Calls().end(),
+            [](const klx45r::CallRecord& c) { return c.operation.rfind("Set", 0) == 0; }));
+        QTest::keyClick(preview, Qt::Key_Return);
+    });
+    Run("actApplyReaderConfig");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Channel 1: Tag memory time, s"),
+                                    QStringLiteral("3"), QStringLiteral("7")}));
+    EXPECT_EQ(Sets(), std::vector<std::string>{"SetTagMemTime 5 1 70 -> 0"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("1 group(s) written; every value of the file reads "
+                                          "back from the reader."));
+    EXPECT_EQ(Label("lblChMemTime1"), QStringLiteral("7"));
+    EXPECT_EQ(klx45r::test::FindReader(1)->params.channels[0].memTime, 30);
+}
+
+TEST_F(ReaderConfigCommands, AFailedWriteStopsThereAndTheMessageSaysWhatWasNotWritten) {
+    SaveAndEdit("tag_memory_s = 3\ndumping_db = 0\n\n[channel2]",
+                "tag_memory_s = 4\ndumping_db = 9\n\n[channel2]");
+    AppSettings.Rs485Addr = kSecond;
+    klx45r::test::InjectFault("SetTagMemTime", dsBadCrc, 0, kSecond);
+    Mark();
+    WhenPreviewShown([](TfrmApplyConfig* preview) { preview->btnApply->click(); });
+    Run("actApplyReaderConfig");
+    EXPECT_EQ(Sets(), std::vector<std::string>{"SetTagMemTime 5 1 40 -> 3"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Writing Channel 1: Tag memory time, s failed (Bad CRC); nothing "
+                             "after it was sent.\nNot written: Channel 1: Tag memory time, s, "
+                             "Channel 1: Dumping, dB"));
+}
+
+TEST_F(ReaderConfigCommands, EscInThePreviewSendsNothing) {
+    SaveAndEdit("dumping_db = 0", "dumping_db = 5");
+    Mark();
+    WhenPreviewShown(
+        [](TfrmApplyConfig* preview) { QTest::keyClick(preview->lvDifferences, Qt::Key_Escape); });
+    Run("actApplyReaderConfig");
+    EXPECT_TRUE(Sets().empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ReaderConfigCommands, ThePreviewIsUsableByKeyboardAndScreenReader) {
+    SaveAndEdit("reader_ip = 192.168.0.198", "reader_ip = 10.1.1.1");
+    bool checked = false;
+    WhenPreviewShown([&checked](TfrmApplyConfig* preview) {
+        const auto name = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        EXPECT_EQ(name(preview->lvDifferences), QStringLiteral("Differences:"));
+        EXPECT_EQ(name(preview->btnApply), QStringLiteral("Apply"));
+        // The network values are left out until asked for: nothing to write.
+        EXPECT_EQ(preview->lvDifferences->RowCount(), 0);
+        EXPECT_FALSE(preview->btnApply->isEnabled());
+        EXPECT_TRUE(preview->lblSummary->Caption().contains(QStringLiteral("tick the box")));
+        preview->cbxIncludeNetwork->setFocus();
+        QTest::keyClick(preview->cbxIncludeNetwork, Qt::Key_Space);
+        EXPECT_TRUE(preview->btnApply->isEnabled());
+        ASSERT_EQ(preview->lvDifferences->RowCount(), 1);
+        EXPECT_EQ(preview->lvDifferences->Row(0).at(0), QStringLiteral("Reader IP address"));
+        checked = true;
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    Run("actApplyReaderConfig");
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(ReaderConfigCommands, ABadFileIsRefusedWithItsLineAndKey) {
+    file = WriteFile(QStringLiteral("bad.ini"),
+                     "[file]\nformat_version = 1\n[channel1]\ntag_memory_s = soon\n");
+    Mark();
+    Run("actApplyReaderConfig");
+    EXPECT_TRUE(klx45r::test::Calls().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].endsWith(
+        QStringLiteral("Line 4, key tag_memory_s: 'soon' is not a time in seconds from 0 to "
+                       "6553.5 with at most one decimal")))
+        << messages[0].toStdString();
+}
+
+TEST_F(ReaderConfigCommands, ASilentReaderSavesNothingAndSaysSo) {
+    AppSettings.Rs485Addr = 9;
+    file = dir.filePath(QStringLiteral("none.ini"));
+    Run("actSaveReaderConfig");
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The reader did not answer")));
+}
+
+TEST_F(ReaderConfigCommands, APartlyReadReaderIsSavedOnlyWhenTheUserAgrees) {
+    klx45r::test::InjectFault("GetRadioConfig", dsInvalidCommand, 0);
+    file = dir.filePath(QStringLiteral("part.ini"));
+    answer = mrNo;
+    Run("actSaveReaderConfig");
+    EXPECT_FALSE(QFile::exists(file));
+    answer = mrYes;
+    Run("actSaveReaderConfig");
+    const QByteArray text = ReadFile(file);
+    EXPECT_TRUE(text.contains("[channel1_access]"));
+    EXPECT_FALSE(text.contains("[channel1_radio]"));
+    EXPECT_TRUE(messages.back().startsWith(QStringLiteral("The reader configuration was saved")));
+}
+
+} // namespace
