@@ -121,7 +121,7 @@ void TfrmAudit::AuditIdle(bool& done) {
     const std::uint16_t stat = ShowStatus(AskTransaction(AppSettings.Rs485Addr, &transaction_));
     if (stat == dsOK && transaction_.EventCode != 0)
         AddTransaction(transaction_);
-    platform::Sleep(kPollPause);
+    platform::Pause(kPollPause, polling_);
     done = false;
 }
 

@@ -7,7 +7,7 @@ bool PauseWithMessages(int times, unsigned ms, const bool& polling) {
     for (int i = 0; i < times; ++i) {
         if (!polling)
             return false;
-        platform::Sleep(ms);
+        platform::Pause(ms, polling);
         platform::Application()->ProcessMessages();
     }
     return polling;

@@ -1,11 +1,11 @@
 // The pauses of the windows that poll the reader from the application's idle
-// event: each sleep goes through the Sleep seam and is followed by the
-// processing of pending messages, so the window stays responsive.
+// event: each pause handles events while it waits (through the Sleep seam)
+// and is followed by the processing of pending messages.
 #pragma once
 
-// Sleeps `ms` milliseconds `times` times, processing pending messages after
-// each sleep. Answers false at once when `polling` has turned false, that is
-// when a message closed the window: its idle handler must then stop at once.
+// Pauses `ms` milliseconds `times` times, processing pending messages after
+// each pause. Answers false at once when `polling` has turned false, that is
+// when an event closed the window: its idle handler must then stop at once.
 bool PauseWithMessages(int times, unsigned ms, const bool& polling);
 
 // Ends an idle call whose window closed during a pause. The idle work is

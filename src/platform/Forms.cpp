@@ -11,10 +11,74 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// What the user does to a window: the window system's own modality drops the
+// same to a window that a modal window blocks.
+bool IsUserInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    case QEvent::Close:
+        return event->spontaneous(); // the close box, not the program
+    default:
+        return false;
+    }
+}
+
+// For as long as it lives, drops the user's input to the windows that were on
+// screen when it was made. Windows shown meanwhile (a message box) take input.
+class TInputBlock : public QObject {
+public:
+    explicit TInputBlock(const QWidget* spared) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != spared && w->isVisible())
+                blocked_.emplace_back(w);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!IsUserInput(event) || !Blocks(watched))
+            return QObject::eventFilter(watched, event);
+        // An accepted override keeps the key from triggering a shortcut.
+        event->setAccepted(event->type() == QEvent::ShortcutOverride);
+        return true;
+    }
+
+private:
+    bool Blocks(const QObject* target) const {
+        const auto* widget = qobject_cast<const QWidget*>(target);
+        const QWidget* window = widget != nullptr ? widget->window() : nullptr;
+        return std::any_of(blocked_.begin(), blocked_.end(), [&](const QPointer<QWidget>& w) {
+            return !w.isNull() &&
+                   (w == window || static_cast<const QObject*>(w->windowHandle()) == target);
+        });
+    }
+
+    std::vector<QPointer<QWidget>> blocked_;
+};
+
+} // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     hide();
@@ -87,10 +151,14 @@ int TForm::ShowModal() {
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
     // Modal from the start: a show handler that processes messages already
-    // runs in the modal window.
+    // runs in the modal window. The window system blocks the other windows
+    // only once the window is on screen, after the show handler.
     QEventLoop loop;
     loop_ = &loop;
-    show();
+    {
+        const TInputBlock others(this);
+        show();
+    }
     raise();
     activateWindow();
     if (modalResult_ == mrNone && isVisible())

@@ -1,5 +1,9 @@
 #include "Sleep.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <thread>
 
@@ -20,6 +24,20 @@ void Sleep(unsigned milliseconds) {
         SleepSeam()(milliseconds);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool Pause(unsigned milliseconds, const bool& goOn) {
+    if (SleepSeam()) {
+        SleepSeam()(milliseconds);
+        return goOn;
+    }
+    QTimer due;
+    due.setTimerType(Qt::PreciseTimer); // keeps the cadence of the polls
+    due.setSingleShot(true);
+    due.start(static_cast<int>(milliseconds));
+    while (goOn && due.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return goOn;
 }
 
 QDateTime Now() {

@@ -9,6 +9,11 @@
 namespace platform {
 
 void Sleep(unsigned milliseconds);
+// Waits `milliseconds` in the event loop: the thread's events are handled
+// meanwhile, so a pause between polls holds nothing up. Ends at once when an
+// event turns `goOn` false; answers `goOn`. A replaced Sleep replaces this
+// wait too.
+bool Pause(unsigned milliseconds, const bool& goOn);
 QDateTime Now();
 
 using SleepFunction = std::function<void(unsigned)>;

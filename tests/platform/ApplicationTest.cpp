@@ -4,8 +4,11 @@
 #include "MessageRecorder.h"
 #include "Sleep.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,79 @@ TEST(SleepSeam, TestsReplaceTheWait) {
     EXPECT_EQ(platform::Now(), fixed);
     platform::SetNowFunction(nullptr);
     EXPECT_NE(platform::Now(), fixed);
+}
+
+// A pause is time in which events are handled, and an event can end it.
+TEST(Pause, HandlesEventsAndEndsOnceAnEventStopsIt) {
+    bool goOn = true;
+    std::vector<char> order;
+    QTimer::singleShot(1, [&] { order.push_back('e'); });
+    QTimer::singleShot(3, [&] {
+        order.push_back('s');
+        goOn = false;
+    });
+    QTimer waitedOut;
+    waitedOut.setSingleShot(true);
+    QObject::connect(&waitedOut, &QTimer::timeout, [&] { order.push_back('w'); });
+    waitedOut.start(2500);
+    EXPECT_FALSE(platform::Pause(3000, goOn));
+    EXPECT_EQ(order, (std::vector<char>{'e', 's'}));
+}
+
+TEST(Pause, TestsReplaceItsWaitThroughTheSleepSeam) {
+    std::vector<unsigned> waits;
+    platform::SetSleepFunction([&](unsigned ms) { waits.push_back(ms); });
+    const bool goOn = true;
+    EXPECT_TRUE(platform::Pause(100, goOn));
+    platform::SetSleepFunction(nullptr);
+    EXPECT_EQ(waits, std::vector<unsigned>{100});
+}
+
+// A window shown modally takes the user's input from the first moment of its
+// showing: its show handler processes messages before the window system shows
+// it as modal. A window that the show handler opens takes input as usual.
+TEST(ShowModal, InputForOtherWindowsIsDroppedFromTheStartOfTheShowing) {
+    TForm other;
+    int otherClicks = 0;
+    auto* otherButton = new TButton(QStringLiteral("Other"), &other);
+    otherButton->OnClick = [&] { ++otherClicks; };
+    other.show();
+    otherButton->setFocus();
+    QWindow* otherWindow = other.windowHandle();
+    ASSERT_NE(otherWindow, nullptr);
+
+    TForm modal;
+    TForm inner;
+    auto* innerClose = new TButton(QStringLiteral("Close"), &inner);
+    innerClose->SetCancel(true);
+    innerClose->SetModalResult(mrCancel);
+    int innerResult = mrNone;
+    modal.OnShow = [&] {
+        QCoreApplication::postEvent(
+            otherWindow,
+            new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+        QCoreApplication::postEvent(
+            otherWindow,
+            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+        Application()->ProcessMessages();
+        inner.OnShow = [&] {
+            QCoreApplication::postEvent(
+                &inner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        };
+        innerResult = inner.ShowModal();
+        modal.SetModalResult(mrOk);
+    };
+    EXPECT_EQ(modal.ShowModal(), mrOk);
+    EXPECT_EQ(innerResult, mrCancel);
+    EXPECT_EQ(otherClicks, 0);
+
+    // The same keys reach the other window once no window is modal.
+    QCoreApplication::postEvent(otherWindow, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space,
+                                                           Qt::NoModifier, QStringLiteral(" ")));
+    QCoreApplication::postEvent(otherWindow, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space,
+                                                           Qt::NoModifier, QStringLiteral(" ")));
+    Application()->ProcessMessages();
+    EXPECT_EQ(otherClicks, 1);
 }
 
 } // namespace
