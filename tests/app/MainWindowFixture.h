@@ -30,6 +30,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform::SetProgramFilePath(dir.filePath(QStringLiteral("klx45r-setup")));
         platform::SetSleepFunction([this](unsigned ms) { sleeps.push_back(ms); });
+        ForgetProgramState();
+    }
+
+    // The library and the program's globals as a new process finds them.
+    static void ForgetProgramState() {
         klx45r::test::ResetToDefaults();
         klx45r::test::UseManualClock(1'418'000'000'000);
         klx45r::test::SetTimeout(0);
