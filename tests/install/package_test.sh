@@ -42,12 +42,23 @@ contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in usr/bin/klx45r-setup usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
          usr/share/applications/org.klx45r.Setup.desktop usr/share/metainfo/org.klx45r.Setup.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
-         usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md; do
+         usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \
+         usr/share/doc/klx45r-setup/copyright usr/share/doc/klx45r-setup/changelog.gz \
+         usr/share/man/man1/klx45r-setup.1.gz; do
     grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
 done
 grep -Eq 'tests|lc3build|lc3dump|\.a$|include/' <<<"$contents" && fail "the package holds build tools or tests"
 
+# The private library needs no ldconfig, so the package has no maintainer scripts.
+maintscripts=$(dpkg-deb -I "$deb" | grep -Eo '\b(preinst|postinst|prerm|postrm)\b' || true)
+[ -z "$maintscripts" ] || fail "maintainer scripts: $maintscripts"
+
+# Debian's own checker: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+
 dpkg-deb -x "$deb" "$work/root"
+head -n1 <(zcat "$work/root/usr/share/doc/klx45r-setup/changelog.gz") | grep -q "^klx45r-setup ($version) " ||
+    fail "the changelog is not of version $version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/klx45r-setup" --version)" = "klx45r-setup $version" ] ||
     fail "the packaged program does not run"
 echo "Debian package: OK"
