@@ -144,6 +144,8 @@ ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io
         Outcome o;
         if (Interrupted() || (exit != kExitOk && !options.keepGoing)) {
             o.result = QStringLiteral("not_tried");
+            if (Interrupted())
+                exit = kExitInterrupted;
         } else {
             const Connection c = target.ConnectionTo(address);
             o = options.dryRun ? DryRun(c, options, parsed.config)

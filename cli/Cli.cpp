@@ -15,6 +15,8 @@ const char* const kExitFooter =
     "read, parsed or written; 4 a reader did not answer; 5 a reader refused (answered an error\n"
     "status); 6 written values read back different; 130 interrupted.";
 
+const char* const kTryHelp = "\nRun 'klx45r --help' or 'klx45r COMMAND --help'.\n";
+
 constexpr int kMinAddress = 1;
 constexpr int kMaxAddress = 254;
 
@@ -91,6 +93,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             AddConnectionOptions(command, p.connection);
     }
 
+    // CLI11 would first say that a command is missing.
+    const std::vector<CLI::App*> commands = app.get_subcommands({});
+    if (!args.empty() && args.front().rfind('-', 0) != 0 &&
+        std::none_of(commands.begin(), commands.end(),
+                     [&](const CLI::App* c) { return c->get_name() == args.front(); })) {
+        err << "klx45r: unknown command: " << args.front() << kTryHelp;
+        return kExitUsage;
+    }
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -99,7 +109,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "klx45r: " << e.what() << "\nRun 'klx45r --help' or 'klx45r COMMAND --help'.\n";
+        err << "klx45r: " << e.what() << kTryHelp;
         return kExitUsage;
     }
 
