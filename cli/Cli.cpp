@@ -49,12 +49,14 @@ struct Parsed {
     ApplyOptions apply;
     std::string file;
     bool network = false;
+    std::string moment;
+    bool yes = false;
+    int newAddress = 0;
 };
 
 } // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool errIsTerminal) {
+int Run(const std::vector<std::string>& args, const Streams& streams) {
     Parsed p;
     CLI::App app{"Sets up KLX45R RFID access readers from scripts.", "klx45r"};
     app.set_version_flag("--version", std::string("klx45r ") + KLX_VERSION);
@@ -86,34 +88,56 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     apply->add_flag("--keep-going", p.apply.keepGoing,
                     "Go on with the other readers after one fails");
 
-    for (CLI::App* command : app.get_subcommands({})) {
+    CLI::App* clock = app.add_subcommand("clock", "Show or set one reader's clock");
+    clock->require_subcommand(1, 1);
+    CLI::App* clockShow = clock->add_subcommand("show", "Show the reader's date and time");
+    CLI::App* clockSync =
+        clock->add_subcommand("sync", "Set the reader's clock to this computer's");
+    CLI::App* clockSet = clock->add_subcommand("set", "Set the reader's clock to TIME");
+    clockSet->add_option("TIME", p.moment, "Local date and time: 2026-12-15T09:30:00")->required();
+    CLI::App* reset = app.add_subcommand("reset", "Restore one reader's factory settings");
+    reset->add_flag("--yes", p.yes, "Do not ask");
+    CLI::App* password = app.add_subcommand("password", "Set or clear one reader's web password");
+    password->require_subcommand(1, 1);
+    CLI::App* passwordSet =
+        password->add_subcommand("set", "Set the web password read from standard input");
+    CLI::App* passwordClear = password->add_subcommand("clear", "Remove the web password");
+    CLI::App* address = app.add_subcommand("address", "Change one reader's RS-485 address");
+    address->add_option("NEW", p.newAddress, "The new address")
+        ->required()
+        ->check(CLI::Range(kMinAddress, kMaxAddress));
+
+    for (CLI::App* command : {scan, info, read, diff, apply, clockShow, clockSync, clockSet, reset,
+                              passwordSet, passwordClear, address}) {
         command->add_flag("--json", p.json, "Print one JSON document");
-        command->footer(kExitFooter);
         if (command != scan)
             AddConnectionOptions(command, p.connection);
     }
+    for (CLI::App* command : app.get_subcommands({}))
+        command->footer(kExitFooter);
 
     // CLI11 would first say that a command is missing.
     const std::vector<CLI::App*> commands = app.get_subcommands({});
     if (!args.empty() && args.front().rfind('-', 0) != 0 &&
         std::none_of(commands.begin(), commands.end(),
                      [&](const CLI::App* c) { return c->get_name() == args.front(); })) {
-        err << "klx45r: unknown command: " << args.front() << kTryHelp;
+        streams.err << "klx45r: unknown command: " << args.front() << kTryHelp;
         return kExitUsage;
     }
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, out, err);
+        return app.exit(e, streams.out, streams.err);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e, out, err);
+        return app.exit(e, streams.out, streams.err);
     } catch (const CLI::ParseError& e) {
-        err << "klx45r: " << e.what() << kTryHelp;
+        streams.err << "klx45r: " << e.what() << kTryHelp;
         return kExitUsage;
     }
 
-    const Io io{out, err, p.json, errIsTerminal};
+    const Io io{streams.in, streams.out,           streams.err,
+                p.json,     streams.errIsTerminal, streams.inIsTerminal};
     const auto usage = [&](const QString& text) {
         Message(io, text);
         return static_cast<int>(kExitUsage);
@@ -140,8 +164,31 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return Read(*target, file, io);
     if (diff->parsed())
         return Diff(*target, file, p.network, io);
-    p.apply.file = file;
-    return Apply(*target, p.apply, io);
+    if (apply->parsed()) {
+        p.apply.file = file;
+        return Apply(*target, p.apply, io);
+    }
+    if (clockShow->parsed())
+        return Clock(*target, ClockAction::Show, {}, io);
+    if (clockSync->parsed())
+        return Clock(*target, ClockAction::Sync, {}, io);
+    if (clockSet->parsed()) {
+        const QDateTime moment = QDateTime::fromString(
+            QString::fromStdString(p.moment).replace(QLatin1Char(' '), QLatin1Char('T')),
+            Qt::ISODate);
+        if (!moment.isValid())
+            return usage(
+                QStringLiteral("clock set: not a date and time: %1 (give 2026-12-15T09:30:00)")
+                    .arg(QString::fromStdString(p.moment)));
+        return Clock(*target, ClockAction::Set, moment, io);
+    }
+    if (reset->parsed())
+        return Reset(*target, p.yes, io);
+    if (passwordSet->parsed())
+        return SetPassword(*target, io);
+    if (passwordClear->parsed())
+        return ClearPassword(*target, io);
+    return ChangeAddress(*target, static_cast<std::uint16_t>(p.newAddress), io);
 }
 
 } // namespace cli

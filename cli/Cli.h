@@ -2,15 +2,22 @@
 // status (see ExitStatus.h).
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace cli {
 
-// args without the program name. errIsTerminal: standard error is a
-// terminal, so progress may be shown there.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool errIsTerminal = false);
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    bool inIsTerminal = false;  // questions may be asked
+    bool errIsTerminal = false; // progress may be shown
+};
+
+// args without the program name.
+int Run(const std::vector<std::string>& args, const Streams& streams);
 
 } // namespace cli

@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "Target.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace cli {
@@ -29,5 +30,16 @@ struct ApplyOptions {
 };
 // Reader by reader, in the order of target.addresses.
 ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io);
+
+enum class ClockAction { Show, Sync, Set };
+// Set: `moment` is the reader's new local time; Sync takes the PC's.
+ExitStatus Clock(const Target& target, ClockAction action, const QDateTime& moment, const Io& io);
+// Asks on the terminal unless `confirmed`; refuses without a terminal.
+ExitStatus Reset(const Target& target, bool confirmed, const Io& io);
+// The new password is read from io.in; nothing there clears nothing.
+ExitStatus SetPassword(const Target& target, const Io& io);
+ExitStatus ClearPassword(const Target& target, const Io& io);
+// Moves the reader to `newAddress` and checks that it answers there.
+ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const Io& io);
 
 } // namespace cli

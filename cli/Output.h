@@ -6,16 +6,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <istream>
 #include <ostream>
 #include <vector>
 
 namespace cli {
 
 struct Io {
+    std::istream& in;
     std::ostream& out;
     std::ostream& err;
     bool json = false;
     bool errIsTerminal = false; // progress is shown only on a terminal
+    bool inIsTerminal = false;  // questions are asked only on a terminal
 };
 
 // Text as UTF-8.

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     const QString folder = QFileInfo(platform::ProgramFilePath()).absolutePath();
     platform::SetProgramFilePath(folder + QStringLiteral("/klx45r-setup"));
     cli::CatchInterrupts();
-    return cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                    isatty(STDERR_FILENO) != 0);
+    return cli::Run(
+        std::vector<std::string>(argv + 1, argv + argc),
+        {std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0, isatty(STDERR_FILENO) != 0});
 }

@@ -47,11 +47,12 @@ protected:
         klx45r::test::ResetToDefaults();
     }
 
-    static RunResult Run(const std::vector<std::string>& args) {
+    static RunResult Run(const std::vector<std::string>& args, const std::string& input = {}) {
+        std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
         RunResult r;
-        r.status = cli::Run(args, out, err);
+        r.status = cli::Run(args, {in, out, err});
         r.out = out.str();
         r.err = err.str();
         return r;
