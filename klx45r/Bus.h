@@ -21,6 +21,9 @@ struct Fault {
 struct BusConfig {
     unsigned timeoutMs = 300;
     unsigned trafficIntervalS = 6;
+    // The emulator the library's calls go to ("/socket/path" or
+    // "127.0.0.1:PORT"); empty: the bus simulated in the process.
+    std::string emulator;
     std::vector<ReaderState> readers;
     std::vector<Fault> faults;
 };

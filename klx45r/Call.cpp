@@ -3,6 +3,7 @@
 #include "Library.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -106,11 +107,13 @@ Reply Call::Exchange(Command command) {
         } else {
             reply = library.transport->Exchange(address_, Request{command, payload_});
         }
-        if (reply.status == dsTimeout) {
+        if (reply.status == dsTimeout && !reply.waited) {
+            const unsigned timeoutMs =
+                library.transport ? library.transport->TimeoutMs() : library.bus.TimeoutMs();
             if (library.clock.WaitsForReal()) {
-                sleepMs = library.bus.TimeoutMs();
+                sleepMs = timeoutMs;
             } else {
-                library.clock.Advance(library.bus.TimeoutMs());
+                library.clock.Advance(timeoutMs);
             }
         }
     }
@@ -157,6 +160,10 @@ DeviceStatus Call::Local(const std::function<DeviceStatus(Library&)>& body) {
 
 DeviceStatus Call::Finish(DeviceStatus status) {
     Append("-> " + std::to_string(status));
+    if (!note_.empty()) {
+        Append("(" + note_ + ")");
+        std::fprintf(stderr, "KLX45R: %s: %s\n", operation_.c_str(), note_.c_str());
+    }
     Library& library = TheLibrary();
     std::lock_guard<std::mutex> lock(library.mutex);
     library.recorder.Record(CallRecord{text_, operation_, buffer_, status});

@@ -1,5 +1,7 @@
 #include "IniConfig.h"
 
+#include "Endpoint.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -265,11 +267,22 @@ std::function<bool(const std::string&)> Address(std::optional<std::uint16_t>& ta
     };
 }
 
+std::function<bool(const std::string&)> Emulator(std::string& target) {
+    return [&target](const std::string& text) {
+        if (!text.empty() && !ParseEndpoint(text)) {
+            return false;
+        }
+        target = text;
+        return true;
+    };
+}
+
 using KeyTable = std::map<std::string, std::function<bool(const std::string&)>>;
 
 KeyTable BusKeys(BusConfig& config) {
     return {{"timeout_ms", Number(config.timeoutMs, 0, kLongestTimeoutMs)},
-            {"traffic_interval_s", Number(config.trafficIntervalS, 0, kLongestTrafficIntervalS)}};
+            {"traffic_interval_s", Number(config.trafficIntervalS, 0, kLongestTrafficIntervalS)},
+            {"emulator", Emulator(config.emulator)}};
 }
 
 KeyTable ReaderKeys(ReaderState& r) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace klx45r {
 
@@ -21,6 +22,11 @@ struct Library {
     std::unique_ptr<Transport> transport; // null while stopped
     std::uint32_t serverIp = 0;
     std::uint32_t readerIp = 0;
+    std::string emulator; // of the configuration; KLX45R_EMULATOR comes first
+
+    // Opens the transport: the connection to the emulator when one is named,
+    // else the bus in the process. On failure, the reason why.
+    DeviceStatus Start(Interface interface, std::string& reason);
 
     // Stopped, with the bus and faults of the configuration; the clock and
     // the recording switch stay as they are.

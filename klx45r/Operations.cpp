@@ -11,17 +11,16 @@ using klx45r::Library;
 extern "C" {
 
 KLX45R_API DeviceStatus DllStart(uint16_t ethernet) {
-    return Call("DllStart").In(ethernet).Local([ethernet](Library& library) -> DeviceStatus {
+    Call call("DllStart");
+    return call.In(ethernet).Local([&call, ethernet](Library& library) -> DeviceStatus {
         if (ethernet > 1) {
             return dsInvalidParam;
         }
-        // A start is where readers take up changed network settings.
-        library.bus.ApplyNetwork();
-        library.transport = klx45r::OpenSimulatedTransport(
-            library.bus, library.clock,
-            ethernet == 1 ? klx45r::Interface::Ethernet : klx45r::Interface::Rs485,
-            library.readerIp);
-        return dsOK;
+        std::string reason;
+        const DeviceStatus status = library.Start(
+            ethernet == 1 ? klx45r::Interface::Ethernet : klx45r::Interface::Rs485, reason);
+        call.Note(reason);
+        return status;
     });
 }
 

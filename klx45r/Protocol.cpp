@@ -64,6 +64,12 @@ const std::vector<std::string>& OperationNames() {
     return names;
 }
 
+const std::string& CommandName(Command command) {
+    // The reader commands follow the five operations of the library itself.
+    constexpr std::size_t kLibraryOperations = 5;
+    return OperationNames()[kLibraryOperations + static_cast<std::size_t>(command)];
+}
+
 std::string CanonicalOperationName(const std::string& name) {
     const auto equalNoCase = [&name](const std::string& candidate) {
         return candidate.size() == name.size() &&

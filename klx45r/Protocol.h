@@ -56,7 +56,11 @@ struct Request {
 struct Reply {
     DeviceStatus status = dsOK;
     std::vector<std::uint8_t> data;
+    // A Timeout whose time-out has already passed while waiting for it.
+    bool waited = false;
 };
+
+constexpr std::uint8_t kCommandCount = static_cast<std::uint8_t>(Command::ClearTransactions) + 1;
 
 class ByteWriter {
 public:
@@ -79,6 +83,7 @@ public:
     std::uint32_t Get32();
     void GetBytes(void* out, std::size_t size);
     bool Ok() const { return ok_; }
+    bool AtEnd() const { return pos_ >= in_.size(); }
 
 private:
     const std::vector<std::uint8_t>& in_;
@@ -88,6 +93,8 @@ private:
 
 // Every operation the library exports, for faults and the configuration file.
 const std::vector<std::string>& OperationNames();
+// The exported name of a reader command.
+const std::string& CommandName(Command command);
 // The exported name, case-insensitive; empty when there is no such operation.
 std::string CanonicalOperationName(const std::string& name);
 

@@ -23,6 +23,8 @@ public:
         return reply;
     }
 
+    unsigned TimeoutMs() const override { return bus_.TimeoutMs(); }
+
 private:
     Reader* Route(std::optional<std::uint16_t> address) {
         if (interface_ == Interface::Ethernet) {

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev
           libbenchmark-dev libicu-dev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 cpp
-          fonts-dejavu-core librsvg2-bin dpkg-dev desktop-file-utils appstream lintian libcli11-dev bash-completion)
+          fonts-dejavu-core librsvg2-bin dpkg-dev desktop-file-utils appstream lintian libcli11-dev bash-completion
+          systemd)
 if [ "${1:-}" = run ]; then
     packages+=(xvfb imagemagick x11-utils)
 fi

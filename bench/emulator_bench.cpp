@@ -1,0 +1,208 @@
+// One reader call over the connection to klx45r-sim (Unix socket and
+// loopback TCP) against the same call on the bus in the process, in the same
+// run (goal: at most 50 us more per call over the socket), and the load of
+// 20 client processes calling at once (calls answered per second). The
+// emulator is started by the benchmark on a socket of its own.
+#include "Klx45Dll.h"
+#include "Klx45Test.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kLoadClients = 20;
+constexpr int kLoadCalls = 10000;
+
+struct Emulator {
+    pid_t pid = -1;
+    std::string folder;
+    std::string socket;
+    std::string loopback; // 127.0.0.1:PORT
+};
+
+Emulator theEmulator;
+
+// Starts the emulator and reads its log until it serves; empty pid on failure.
+Emulator StartEmulator() {
+    Emulator emulator;
+    char pattern[] = "/tmp/klx45r-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return emulator;
+    }
+    emulator.folder = pattern;
+    emulator.socket = emulator.folder + "/sim.sock";
+    const std::string config = emulator.folder + "/KLX45R.ini";
+    std::ofstream(config) << "[bus]\ntimeout_ms = 20000\ntraffic_interval_s = 0\n";
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return emulator;
+    }
+    emulator.pid = fork();
+    if (emulator.pid == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        execl(KLX_SIM_PATH, KLX_SIM_PATH, "--config", config.c_str(), "--socket",
+              emulator.socket.c_str(), "--tcp", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The first line says where it serves; the rest of the log is not read,
+    // so it goes nowhere once this end is closed.
+    std::string line;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    close(fds[0]);
+    const auto at = line.find("127.0.0.1:");
+    if (line.find("serving") == std::string::npos || at == std::string::npos) {
+        std::fprintf(stderr, "the emulator did not start: %s\n", line.c_str());
+        emulator.pid = -1;
+        return emulator;
+    }
+    emulator.loopback = line.substr(at);
+    return emulator;
+}
+
+void StopEmulator(Emulator& emulator) {
+    if (emulator.pid > 0) {
+        kill(emulator.pid, SIGTERM);
+        waitpid(emulator.pid, nullptr, 0);
+    }
+    if (!emulator.folder.empty()) {
+        std::system(("rm -rf '" + emulator.folder + "'").c_str());
+    }
+}
+
+// Starts the library on the bus in the process (empty) or the emulator.
+bool StartOn(const std::string& emulator) {
+    DllStop();
+    if (emulator.empty()) {
+        unsetenv("KLX45R_EMULATOR");
+    } else {
+        setenv("KLX45R_EMULATOR", emulator.c_str(), 1);
+    }
+    return DllStart(0) == dsOK;
+}
+
+void CallLoop(benchmark::State& state, const std::string& emulator) {
+    if (!StartOn(emulator)) {
+        state.SkipWithError("the library did not start");
+        return;
+    }
+    std::uint16_t memTime = 0;
+    for (auto _ : state) {
+        if (GetTagMemTime(1, 1, &memTime) != dsOK) {
+            state.SkipWithError("a call failed");
+            break;
+        }
+        benchmark::DoNotOptimize(memTime);
+    }
+}
+
+void BM_Call_InProcess(benchmark::State& state) {
+    CallLoop(state, std::string());
+}
+
+void BM_Call_UnixSocket(benchmark::State& state) {
+    CallLoop(state, theEmulator.socket);
+}
+
+void BM_Call_Loopback(benchmark::State& state) {
+    CallLoop(state, theEmulator.loopback);
+}
+
+// 20 processes of 10,000 calls each at once; the time is the wall time of
+// the whole load, the counter the calls answered per second.
+void BM_Load_TwentyClients(benchmark::State& state) {
+    DllStop();
+    setenv("KLX45R_EMULATOR", theEmulator.socket.c_str(), 1);
+    int failedClients = 0;
+    for (auto _ : state) {
+        std::vector<pid_t> children;
+        for (int c = 0; c < kLoadClients; ++c) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                std::uint16_t memTime = 0;
+                bool ok = DllStart(0) == dsOK;
+                for (int i = 0; ok && i < kLoadCalls; ++i) {
+                    ok = GetTagMemTime(1, 1, &memTime) == dsOK;
+                }
+                _exit(ok ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            failedClients += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        }
+    }
+    if (failedClients > 0) {
+        state.SkipWithError("a client had a call fail");
+    }
+    state.counters["calls_per_s"] = benchmark::Counter(
+        static_cast<double>(kLoadClients) * kLoadCalls * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Call_InProcess);
+BENCHMARK(BM_Call_UnixSocket);
+BENCHMARK(BM_Call_Loopback);
+BENCHMARK(BM_Load_TwentyClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> times; // ns per call
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    klx45r::test::ResetToDefaults();
+    klx45r::test::SetTrafficInterval(0);
+    theEmulator = StartEmulator();
+    if (theEmulator.pid <= 0) {
+        StopEmulator(theEmulator);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        StopEmulator(theEmulator);
+        return 1;
+    }
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    DllStop();
+    StopEmulator(theEmulator);
+
+    const auto local = reporter.times.find("BM_Call_InProcess");
+    const auto overSocket = reporter.times.find("BM_Call_UnixSocket");
+    if (local == reporter.times.end() || overSocket == reporter.times.end()) {
+        return 0;
+    }
+    const double extraUs = (overSocket->second - local->second) / 1000.0;
+    std::printf("\nBM_Call_UnixSocket - BM_Call_InProcess = %.1f us per call  (goal <= 50: %s)\n",
+                extraUs, extraUs <= 50 ? "met" : "MISSED");
+    return extraUs <= 50 ? 0 : 1;
+}
