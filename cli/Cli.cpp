@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace cli {
 namespace {
@@ -52,6 +53,8 @@ struct Parsed {
     std::string moment;
     bool yes = false;
     int newAddress = 0;
+    AuditOptions audit;
+    std::string auditLog;
 };
 
 } // namespace
@@ -107,8 +110,19 @@ int Run(const std::vector<std::string>& args, const Streams& streams) {
         ->required()
         ->check(CLI::Range(kMinAddress, kMaxAddress));
 
+    CLI::App* audit = app.add_subcommand("audit", "Print one reader's transactions");
+    audit->add_flag("--follow", p.audit.follow,
+                    "Go on printing them as they come until interrupted");
+    audit->add_option("--format", p.audit.format, "text, csv or jsonl (one JSON document a line)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, AuditFormat>{{"text", AuditFormat::Text},
+                                               {"csv", AuditFormat::Csv},
+                                               {"jsonl", AuditFormat::Jsonl}}));
+    audit->add_option("--log", p.auditLog, "Append them to FILE in the audit log's format")
+        ->type_name("FILE");
+
     for (CLI::App* command : {scan, info, read, diff, apply, clockShow, clockSync, clockSet, reset,
-                              passwordSet, passwordClear, address}) {
+                              passwordSet, passwordClear, address, audit}) {
         command->add_flag("--json", p.json, "Print one JSON document");
         if (command != scan)
             AddConnectionOptions(command, p.connection);
@@ -188,6 +202,13 @@ int Run(const std::vector<std::string>& args, const Streams& streams) {
         return SetPassword(*target, io);
     if (passwordClear->parsed())
         return ClearPassword(*target, io);
+    if (audit->parsed()) {
+        // One JSON document per transaction: the stream cannot wait for its end.
+        if (p.json)
+            p.audit.format = AuditFormat::Jsonl;
+        p.audit.log = QString::fromStdString(p.auditLog);
+        return Audit(*target, p.audit, io);
+    }
     return ChangeAddress(*target, static_cast<std::uint16_t>(p.newAddress), io);
 }
 

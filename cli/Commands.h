@@ -42,4 +42,13 @@ ExitStatus ClearPassword(const Target& target, const Io& io);
 // Moves the reader to `newAddress` and checks that it answers there.
 ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const Io& io);
 
+enum class AuditFormat { Text, Csv, Jsonl };
+struct AuditOptions {
+    bool follow = false; // else: what the reader holds now, then stop
+    AuditFormat format = AuditFormat::Text;
+    QString log; // appended in the audit log's format; empty: none
+};
+// Prints the reader's transactions as they come, each once and in order.
+ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io);
+
 } // namespace cli
