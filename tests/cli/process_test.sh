@@ -57,4 +57,27 @@ set -e
 [ "$got" = 130 ] || fail "interrupted scan exited $got"
 grep -q '"complete": false' "$work/scan.json" || fail "interrupted scan: $(cat "$work/scan.json")"
 grep -q '"address": 3,' "$work/scan.json" || fail "interrupted scan lost reader 3"
+
+# Ctrl-C while following fast traffic: every transaction printed is logged,
+# and the output ends with a whole line.
+bus 5
+sed -i 's/^traffic_interval_s = 0$/traffic_interval_s = 0\ntraffic_interval_ms = 5/' "$ini"
+set +e
+"$klx" audit --follow --rs485 3 --format jsonl --log "$work/audit.log" >"$work/audit.jsonl" 2>"$work/err" &
+pid=$!
+for _ in $(seq 600); do
+    [ "$(wc -l <"$work/audit.jsonl")" -ge 600 ] && break
+    sleep 0.1
+done
+kill -INT "$pid"
+wait "$pid"
+got=$?
+set -e
+[ "$got" = 130 ] || fail "interrupted audit exited $got: $(cat "$work/err")"
+printed=$(wc -l <"$work/audit.jsonl")
+[ "$printed" -ge 600 ] || fail "audit printed $printed transactions"
+[ "$(wc -l <"$work/audit.log")" = "$printed" ] || fail "audit logged $(wc -l <"$work/audit.log") of $printed"
+[ "$(tail -c1 "$work/audit.jsonl" | od -An -c | tr -d ' ')" = '\n' ] || fail "the last line is cut"
+[ "$(grep -c '^{"channel":[12],"event":"[^"]*","event_code":[0-9]*,"tag":' "$work/audit.jsonl")" = "$printed" ] ||
+    fail "audit printed lines other than transactions"
 echo "klx45r process checks passed"
