@@ -12,7 +12,7 @@ BusConfig DefaultBusConfig() {
 
 void Bus::Reset(const BusConfig& config, std::int64_t nowMs) {
     timeoutMs_ = config.timeoutMs;
-    trafficIntervalS_ = config.trafficIntervalS;
+    trafficIntervalMs_ = config.TrafficMs();
     readers_.clear();
     for (const ReaderState& state : config.readers) {
         Add(state, nowMs);
@@ -20,7 +20,7 @@ void Bus::Reset(const BusConfig& config, std::int64_t nowMs) {
 }
 
 void Bus::SetTrafficInterval(unsigned seconds, std::int64_t nowMs) {
-    trafficIntervalS_ = seconds;
+    trafficIntervalMs_ = std::int64_t{seconds} * 1000;
     RestartTraffic(nowMs);
 }
 

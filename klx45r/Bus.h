@@ -21,6 +21,12 @@ struct Fault {
 struct BusConfig {
     unsigned timeoutMs = 300;
     unsigned trafficIntervalS = 6;
+    // Milliseconds between vehicles; wins over trafficIntervalS when given.
+    std::optional<unsigned> trafficIntervalMs;
+    std::int64_t TrafficMs() const {
+        return trafficIntervalMs ? std::int64_t{*trafficIntervalMs}
+                                 : std::int64_t{trafficIntervalS} * 1000;
+    }
     // The emulator the library's calls go to ("/socket/path" or
     // "127.0.0.1:PORT"); empty: the bus simulated in the process.
     std::string emulator;
@@ -52,10 +58,10 @@ public:
     bool CanTake(std::uint16_t address, std::uint32_t ip, const Reader* except) const;
 
 private:
-    std::int64_t TrafficIntervalMs() const { return std::int64_t{trafficIntervalS_} * 1000; }
+    std::int64_t TrafficIntervalMs() const { return trafficIntervalMs_; }
 
     unsigned timeoutMs_ = 300;
-    unsigned trafficIntervalS_ = 6;
+    std::int64_t trafficIntervalMs_ = 6000;
     std::vector<Reader> readers_;
 };
 

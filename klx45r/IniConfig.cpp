@@ -282,6 +282,8 @@ using KeyTable = std::map<std::string, std::function<bool(const std::string&)>>;
 KeyTable BusKeys(BusConfig& config) {
     return {{"timeout_ms", Number(config.timeoutMs, 0, kLongestTimeoutMs)},
             {"traffic_interval_s", Number(config.trafficIntervalS, 0, kLongestTrafficIntervalS)},
+            {"traffic_interval_ms",
+             Number(config.trafficIntervalMs, 0, kLongestTrafficIntervalS * 1000)},
             {"emulator", Emulator(config.emulator)}};
 }
 

@@ -47,7 +47,8 @@ std::string TraceLine(const Session& session, const wire::Frame& request, const 
 
 } // namespace
 
-Emulator::Emulator(const BusConfig& config) : trafficIntervalS_(config.trafficIntervalS) {
+Emulator::Emulator(const BusConfig& config)
+    : trafficIntervalS_(config.trafficIntervalS), trafficIntervalMs_(config.trafficIntervalMs) {
     bus_.Reset(config, clock_.NowMs());
     for (const Fault& fault : config.faults) {
         faults_.Add(fault);
@@ -132,6 +133,7 @@ void Emulator::Restore(const std::vector<ReaderState>& readers) {
     BusConfig config;
     config.timeoutMs = bus_.TimeoutMs();
     config.trafficIntervalS = trafficIntervalS_;
+    config.trafficIntervalMs = trafficIntervalMs_;
     config.readers = readers;
     bus_.Reset(config, clock_.NowMs());
 }

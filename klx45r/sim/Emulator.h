@@ -44,6 +44,7 @@ private:
     Bus bus_;
     FaultTable faults_;
     unsigned trafficIntervalS_;
+    std::optional<unsigned> trafficIntervalMs_;
 };
 
 } // namespace klx45r::sim

@@ -130,9 +130,7 @@ void TfrmAudit::AddTransaction(const TTransactionRec& t) {
     rows_->AddTransaction(t, event);
     if (!AppSettings.AuditToFile)
         return;
-    const QChar tab = QLatin1Char('\t');
-    const QString line = TransactionTimeText(t) + tab + QString::number(t.Channel) + tab +
-                         TagCodeText(t.TagCode) + tab + event + QStringLiteral("\r\n");
+    const QString line = AuditLogLine(t, event);
     // A line that could not be written is not lost without a word.
     const QString fileName = AuditFileName.isEmpty() ? platform::AuditLogFile() : AuditFileName;
     sbrStatus->Panel(0)->SetText(

@@ -1,27 +1,6 @@
 #include "AuditRows.h"
 
-#include "RUtils.h"
-
-namespace {
-
-QString TimeText(int year, int month, int day, int hour, int minute, int second) {
-    const QChar dash = QLatin1Char('-');
-    const QChar colon = QLatin1Char(':');
-    return ZeroPad(day, 2) + dash + ZeroPad(month, 2) + dash + ZeroPad(year % 100, 2) +
-           QLatin1Char(' ') + ZeroPad(hour, 2) + colon + ZeroPad(minute, 2) + colon +
-           ZeroPad(second, 2);
-}
-
-} // namespace
-
-QString TransactionTimeText(const TTransactionRec& t) {
-    return TimeText(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
-}
-
-QString TagCodeText(std::uint32_t tag) {
-    return QStringLiteral("0x") +
-           QString::number(tag, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
+#include "AuditLog.h"
 
 int TAuditRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(records_.size());
@@ -32,8 +11,16 @@ QString TAuditRows::Text(int row, int column) const {
     switch (column) {
     case colChannel:
         return QString::number(r.channel);
-    case colDateTime:
-        return TimeText(r.year, r.month, r.day, r.hour, r.minute, r.second);
+    case colDateTime: {
+        TTransactionRec t{};
+        t.Year = r.year;
+        t.Month = r.month;
+        t.Day = r.day;
+        t.Hour = r.hour;
+        t.Minute = r.minute;
+        t.Second = r.second;
+        return TransactionTimeText(t);
+    }
     case colTag:
         return r.tag != 0 ? TagCodeText(r.tag) : QString();
     case colEvent:

@@ -5,6 +5,7 @@
 // it was listed with.
 #pragma once
 
+#include "AuditLog.h"
 #include "Controls.h"
 #include "Klx45Dll.h"
 
@@ -12,13 +13,6 @@
 
 #include <cstdint>
 #include <vector>
-
-// "dd-mm-yy hh:mm:ss" printed from the transaction's numbers, whether or not
-// they form a calendar date.
-QString TransactionTimeText(const TTransactionRec& t);
-
-// "0x" and the tag code as eight upper-case hexadecimal digits.
-QString TagCodeText(std::uint32_t tag);
 
 class TAuditRows : public TListModel {
     Q_OBJECT

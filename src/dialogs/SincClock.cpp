@@ -1,5 +1,6 @@
 #include "SincClock.h"
 
+#include "ClockWords.h"
 #include "LcUnitXE.h"
 #include "Main.h"
 #include "Sleep.h"
@@ -11,19 +12,6 @@
 #include <QVBoxLayout>
 
 TfrmSincClock* frmSincClock = nullptr;
-
-std::uint32_t DateWord(const QDate& date) {
-    return static_cast<std::uint32_t>(date.year()) * 65536u +
-           static_cast<std::uint32_t>(date.month()) * 256u + static_cast<std::uint32_t>(date.day());
-}
-
-// Fractions of a second are dropped, not rounded.
-std::uint32_t TimeWord(const QDate& date, const QTime& time) {
-    return static_cast<std::uint32_t>(date.dayOfWeek() - 1) * 16777216u +
-           static_cast<std::uint32_t>(time.hour()) * 65536u +
-           static_cast<std::uint32_t>(time.minute()) * 256u +
-           static_cast<std::uint32_t>(time.second());
-}
 
 TfrmSincClock::TfrmSincClock(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmSincClock"));
@@ -114,18 +102,15 @@ void TfrmSincClock::btnReadClick() {
         read(dsInvalidParam);
         return;
     }
-    const QDate date(static_cast<int>(dateWord >> 16), static_cast<int>((dateWord >> 8) & 0xFF),
-                     static_cast<int>(dateWord & 0xFF));
-    const QTime time(static_cast<int>((timeWord >> 16) & 0xFF),
-                     static_cast<int>((timeWord >> 8) & 0xFF), static_cast<int>(timeWord & 0xFF));
+    const QDateTime moment = MomentOfWords(timeWord, dateWord);
     // A moment the calendar or the pickers cannot hold is a bad answer, not a moment.
-    if (!date.isValid() || !time.isValid() || date < dtpDate->minimumDate() ||
-        date > dtpDate->maximumDate()) {
+    if (!moment.isValid() || moment.date() < dtpDate->minimumDate() ||
+        moment.date() > dtpDate->maximumDate()) {
         read(dsDataError);
         return;
     }
-    dtpDate->setDate(date);
-    dtpTime->setTime(time);
+    dtpDate->setDate(moment.date());
+    dtpTime->setTime(moment.time());
 }
 
 void TfrmSincClock::btnSendClick() {

@@ -45,9 +45,30 @@ for size in 16 22 24 32 48 64 128 256 512; do
         awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
     [ "$width $height" = "$size $size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
 done
-[ "$(ls "$prefix/bin")" = klx45r-setup ] || fail "bin/ holds more than the program: $(ls "$prefix/bin")"
-readelf -d "$program" | grep -q 'RUNPATH.*\[\$ORIGIN:\$ORIGIN/../lib/klx45r-setup\]' ||
-    fail "run path: $(readelf -d "$program" | grep -i path)"
+[ "$(ls "$prefix/bin" | tr '\n' ' ')" = "klx45r klx45r-setup " ] ||
+    fail "bin/ holds other than the two programs: $(ls "$prefix/bin")"
+for p in "$program" "$prefix/bin/klx45r"; do
+    readelf -d "$p" | grep -q 'RUNPATH.*\[\$ORIGIN:\$ORIGIN/../lib/klx45r-setup\]' ||
+        fail "run path of $p: $(readelf -d "$p" | grep -i path)"
+done
+
+# The manual pages render without a warning; the completion completes.
+for page in klx45r-setup klx45r; do
+    f=$prefix/share/man/man1/$page.1.gz
+    [ -f "$f" ] || fail "no manual page $page"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$f" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "manual page $page: $warnings"
+done
+completion=$prefix/share/bash-completion/completions/klx45r
+[ -f "$completion" ] || fail "no bash completion"
+complete_line() {
+    bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; shift
+             COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+             _klx45r; echo "${COMPREPLY[*]}"' sh "$completion" "$@"
+}
+[ "$(complete_line klx45r ap)" = apply ] || fail "completion of 'ap': $(complete_line klx45r ap)"
+[ "$(complete_line klx45r clock s)" = "show sync set" ] || fail "completion of 'clock s'"
+[ "$(complete_line klx45r apply f.ini --k)" = --keep-going ] || fail "completion of 'apply --k'"
 
 chmod -R a-w "$prefix"
 listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
@@ -69,6 +90,12 @@ mkdir -p "$config" "$HOME"
 # The library finds its configuration in the config folder: a reader version
 # of its own shows that it did.
 printf '[reader1]\nversion = 2.34\n' >"$config/KLX45R.ini"
+
+# The installed command-line tool runs without a display and takes its
+# connection from the desktop program's settings (by default the reader IP
+# of the library's default reader).
+info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/klx45r" info --json) || fail "klx45r info failed"
+grep -q '"firmware": "2.34"' <<<"$info" || fail "klx45r info: $info"
 
 # Starts the program with the arguments given, waits until it has read the
 # reader and closes it as a session end does.

@@ -39,12 +39,13 @@ done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for f in usr/bin/klx45r-setup usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
+for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
          usr/share/applications/org.klx45r.Setup.desktop usr/share/metainfo/org.klx45r.Setup.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \
          usr/share/doc/klx45r-setup/copyright usr/share/doc/klx45r-setup/changelog.gz \
-         usr/share/man/man1/klx45r-setup.1.gz; do
+         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz \
+         usr/share/bash-completion/completions/klx45r; do
     grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
 done
 grep -Eq 'tests|lc3build|lc3dump|\.a$|include/' <<<"$contents" && fail "the package holds build tools or tests"
@@ -61,4 +62,6 @@ head -n1 <(zcat "$work/root/usr/share/doc/klx45r-setup/changelog.gz") | grep -q 
     fail "the changelog is not of version $version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/klx45r-setup" --version)" = "klx45r-setup $version" ] ||
     fail "the packaged program does not run"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/klx45r" --version)" = "klx45r $version" ] ||
+    fail "the packaged klx45r does not run"
 echo "Debian package: OK"

@@ -1,0 +1,110 @@
+#include "AuditLog.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "Interrupt.h"
+#include "Klx45Dll.h"
+#include "RUtils.h"
+#include "Sleep.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace cli {
+namespace {
+
+// The pause after an empty answer; while the reader has transactions, they
+// are asked for without a pause, so the reader's log never fills up.
+constexpr unsigned kIdleMs = 20;
+
+// 2014-11-05T09:07:03, from the numbers as they are.
+QString IsoTime(const TTransactionRec& t) {
+    return QStringLiteral("%1-%2-%3T%4:%5:%6")
+        .arg(t.Year, 4, 10, QLatin1Char('0'))
+        .arg(t.Month, 2, 10, QLatin1Char('0'))
+        .arg(t.Day, 2, 10, QLatin1Char('0'))
+        .arg(t.Hour, 2, 10, QLatin1Char('0'))
+        .arg(t.Minute, 2, 10, QLatin1Char('0'))
+        .arg(t.Second, 2, 10, QLatin1Char('0'));
+}
+
+QString CsvField(QString text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')))
+        return text;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString Line(AuditFormat format, const TTransactionRec& t, const QString& event) {
+    const QString tag = t.TagCode != 0 ? TagCodeText(t.TagCode) : QString();
+    switch (format) {
+    case AuditFormat::Csv:
+        return QStringList{IsoTime(t), QString::number(t.Channel), tag,
+                           QString::number(t.EventCode), CsvField(event)}
+            .join(QLatin1Char(','));
+    case AuditFormat::Jsonl:
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("time"), IsoTime(t)},
+                                      {QStringLiteral("channel"), t.Channel},
+                                      {QStringLiteral("tag"),
+                                       t.TagCode != 0 ? QJsonValue(tag) : QJsonValue()},
+                                      {QStringLiteral("event_code"), t.EventCode},
+                                      {QStringLiteral("event"), event}})
+                .toJson(QJsonDocument::Compact));
+    case AuditFormat::Text:
+        break;
+    }
+    return TransactionTimeText(t) + QStringLiteral("  ") + QString::number(t.Channel) +
+           QStringLiteral("  ") + (tag.isEmpty() ? QStringLiteral("-").leftJustified(10) : tag) +
+           QStringLiteral("  ") + event;
+}
+
+} // namespace
+
+ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io) {
+    QFile log(options.log);
+    if (!options.log.isEmpty() && !log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        Message(io, QStringLiteral("%1: %2").arg(options.log, log.errorString()));
+        return kExitFile;
+    }
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    if (options.format == AuditFormat::Csv)
+        io.out << "time,channel,tag,event_code,event\n";
+    DeviceStatus failing = dsOK; // said once per run of failures
+    while (!Interrupted()) {
+        TTransactionRec t{};
+        const DeviceStatus st = AskTransaction(address, &t);
+        if (st != dsOK) {
+            if (st != failing)
+                Message(io,
+                        QStringLiteral("%1: %2").arg(ReaderLabel(target, address), StatusText(st)));
+            failing = st;
+            if (!options.follow)
+                return ExitForStatus(st);
+            platform::Sleep(kIdleMs);
+            continue;
+        }
+        failing = dsOK;
+        if (t.EventCode == 0) {
+            io.out.flush();
+            if (!options.follow)
+                return kExitOk;
+            platform::Sleep(kIdleMs);
+            continue;
+        }
+        const QString event = EventText(t.EventCode);
+        io.out << Line(options.format, t, event) << '\n';
+        if (log.isOpen()) {
+            const QByteArray bytes = AuditLogLine(t, event).toUtf8();
+            if (log.write(bytes) != bytes.size() || !log.flush()) {
+                Message(io, QStringLiteral("%1: %2").arg(options.log, log.errorString()));
+                return kExitFile;
+            }
+        }
+    }
+    io.out.flush();
+    return kExitInterrupted;
+}
+
+} // namespace cli

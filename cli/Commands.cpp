@@ -1,0 +1,180 @@
+#include "Commands.h"
+
+#include "CommandSupport.h"
+#include "Interrupt.h"
+#include "Klx45Dll.h"
+#include "RUtils.h"
+#include "ReaderConfigFile.h"
+
+#include <QJsonArray>
+
+namespace cli {
+namespace {
+
+using namespace reader;
+
+bool KeepGoing(const Progress&) {
+    return !Interrupted();
+}
+
+// A read of one reader; says what failed.
+ReadResult ReadReader(const Target& target, const Io& io) {
+    const std::uint16_t address = target.addresses.front();
+    ReadResult read = ReadConfiguration(target.ConnectionTo(address), KeepGoing);
+    if (read.stopped)
+        Message(io, QStringLiteral("interrupted"));
+    else if (!read.Complete())
+        Message(io, ReaderLabel(target, address) + QStringLiteral(": ") +
+                        read.FailuresText().replace(QLatin1Char('\n'), QStringLiteral("; ")));
+    return read;
+}
+
+QString Firmware(const Identity& id) {
+    return id.firmware ? QStringLiteral("%1.%2").arg((*id.firmware)[0]).arg((*id.firmware)[1])
+                       : QString();
+}
+
+// What the main window's read-out shows of the reader's values.
+constexpr Field kInfoFields[] = {fMode,     fActive1,  fMemTime1, fDumping1, fActive2,
+                                 fMemTime2, fDumping2, fReaderIp, fHostIp};
+
+} // namespace
+
+ExitStatus Scan(const ScanOptions& options, const Io& io) {
+    if (!Start(Target{}, io))
+        return kExitNoAnswer;
+    const bool progress = io.errIsTerminal && !io.json;
+    QJsonArray found;
+    Table table;
+    table.Add({QStringLiteral("ADDRESS"), QStringLiteral("FIRMWARE")});
+    bool interrupted = false;
+    for (int a = options.from; a <= options.to; ++a) {
+        if (Interrupted()) {
+            interrupted = true;
+            break;
+        }
+        if (progress) {
+            io.err << QStringLiteral("\rAsking address %1 of %2..%3")
+                          .arg(a)
+                          .arg(options.from)
+                          .arg(options.to);
+            io.err.flush();
+        }
+        TReaderVersion version{};
+        if (GetVersion(static_cast<std::uint16_t>(a), &version) != dsOK)
+            continue;
+        const QString firmware =
+            QStringLiteral("%1.%2").arg(version.Bytes[5]).arg(version.Bytes[6]);
+        found.append(
+            QJsonObject{{QStringLiteral("address"), a}, {QStringLiteral("firmware"), firmware}});
+        table.Add({QString::number(a), firmware});
+    }
+    if (progress)
+        io.err << "\r\033[K";
+    if (interrupted)
+        Message(io, QStringLiteral("interrupted; the addresses asked so far are listed"));
+    if (io.json)
+        PrintJson(io.out,
+                  {{QStringLiteral("readers"), found}, {QStringLiteral("complete"), !interrupted}});
+    else
+        table.Print(io.out);
+    return interrupted ? kExitInterrupted : kExitOk;
+}
+
+ExitStatus Info(const Target& target, const Io& io) {
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    const ReadResult read = ReadReader(target, io);
+    const ReaderConfig& c = read.config;
+    const Identity& id = c.identity;
+    QJsonObject doc = ReaderKey(target, address);
+    Table table;
+    const auto add = [&](const QString& key, const QJsonValue& value) {
+        doc.insert(key, value);
+        table.Add({key, value.isNull() ? QStringLiteral("-") : value.toVariant().toString()});
+    };
+    add(QStringLiteral("model"), id.model.isEmpty() ? QJsonValue() : QJsonValue(id.model));
+    add(QStringLiteral("firmware"), id.firmware ? QJsonValue(Firmware(id)) : QJsonValue());
+    add(QStringLiteral("serial"),
+        id.serial ? QJsonValue(SerialToText(id.serial->data())) : QJsonValue());
+    add(QStringLiteral("mac"), id.mac ? QJsonValue(MacToText(id.mac->data())) : QJsonValue());
+    add(QStringLiteral("rs485_address"),
+        id.rs485Address ? QJsonValue(*id.rs485Address) : QJsonValue());
+    QJsonObject values;
+    for (const Field f : kInfoFields) {
+        values.insert(KeyOf(f), ValueJson(f, c.Get(f)));
+        table.Add({KeyOf(f), ValueText(f, c.Get(f))});
+    }
+    doc.insert(QStringLiteral("values"), values);
+    if (io.json)
+        PrintJson(io.out, doc);
+    else
+        table.Print(io.out);
+    return read.Complete() ? kExitOk : ReadFailureExit(read);
+}
+
+ExitStatus Read(const Target& target, const QString& file, const Io& io) {
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    const ReadResult read = ReadReader(target, io);
+    // A file of part of the configuration would apply only that part later;
+    // nothing is saved unless every value was read.
+    if (!read.Complete()) {
+        Message(io, QStringLiteral("nothing saved"));
+        return ReadFailureExit(read);
+    }
+    QString error;
+    if (!SaveConfigFile(file, read.config, &error)) {
+        Message(io, error);
+        return kExitFile;
+    }
+    if (io.json) {
+        QJsonObject doc = ReaderKey(target, address);
+        doc.insert(QStringLiteral("file"), file);
+        PrintJson(io.out, doc);
+    } else {
+        io.out << QStringLiteral("Saved the configuration of %1 to %2\n")
+                      .arg(ReaderLabel(target, address), file);
+    }
+    return kExitOk;
+}
+
+ExitStatus Diff(const Target& target, const QString& file, bool network, const Io& io) {
+    const ParsedFile parsed = LoadConfigFile(file);
+    if (!parsed.Ok()) {
+        Message(io, file + QStringLiteral(": ") + parsed.ProblemsText());
+        return kExitFile;
+    }
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    const ReadResult read = ReadReader(target, io);
+    if (read.stopped || !Unreadable(read, parsed.config, network).empty())
+        return ReadFailureExit(read);
+    QJsonArray differences;
+    Table table;
+    table.Add({QStringLiteral("KEY"), QStringLiteral("READER"), QStringLiteral("FILE")});
+    for (const Difference& d : Compare(read.config, parsed.config)) {
+        if (!network && IsNetworkGroup(Info(d.field).group))
+            continue;
+        differences.append(QJsonObject{{QStringLiteral("key"), KeyOf(d.field)},
+                                       {QStringLiteral("reader"), ValueJson(d.field, d.before)},
+                                       {QStringLiteral("file"), ValueJson(d.field, d.after)}});
+        table.Add({KeyOf(d.field), ValueText(d.field, d.before), ValueText(d.field, d.after)});
+    }
+    if (io.json) {
+        QJsonObject doc = ReaderKey(target, address);
+        doc.insert(QStringLiteral("different"), !differences.isEmpty());
+        doc.insert(QStringLiteral("differences"), differences);
+        PrintJson(io.out, doc);
+    } else if (differences.isEmpty()) {
+        io.out << QStringLiteral("No differences\n");
+    } else {
+        table.Print(io.out);
+    }
+    return differences.isEmpty() ? kExitOk : kExitDifferent;
+}
+
+} // namespace cli

@@ -1,0 +1,211 @@
+#include "ClockWords.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "Klx45Dll.h"
+#include "RUtils.h"
+#include "Sleep.h"
+#include "StrngUtils.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace cli {
+namespace {
+
+constexpr int kMaxPasswordLength = KLX_PASSWORD_BUFFER - 1;
+const QString kMomentFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+// Says what failed and answers its exit status; OK answers kExitOk.
+ExitStatus Checked(const Io& io, const Target& target, const QString& what, DeviceStatus status) {
+    if (status == dsOK)
+        return kExitOk;
+    Message(io, QStringLiteral("%1: %2: %3")
+                    .arg(ReaderLabel(target, target.addresses.front()), what, StatusText(status)));
+    return ExitForStatus(status);
+}
+
+void Report(const Io& io, const Target& target, QJsonObject json, const QString& text) {
+    if (io.json) {
+        QJsonObject doc = ReaderKey(target, target.addresses.front());
+        for (auto it = json.begin(); it != json.end(); ++it)
+            doc.insert(it.key(), it.value());
+        PrintJson(io.out, doc);
+    } else {
+        io.out << text << '\n';
+    }
+}
+
+// Echo off while a line is read from a terminal, so the password is not shown.
+class NoEcho {
+public:
+    explicit NoEcho(bool terminal) : on_(terminal && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!on_)
+            return;
+        termios quiet = saved_;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ~NoEcho() {
+        if (on_)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    }
+    NoEcho(const NoEcho&) = delete;
+    NoEcho& operator=(const NoEcho&) = delete;
+
+private:
+    termios saved_{};
+    bool on_;
+};
+
+bool ReadLine(const Io& io, const char* prompt, std::string& line) {
+    if (io.inIsTerminal) {
+        io.err << prompt;
+        io.err.flush();
+    }
+    const bool got = static_cast<bool>(std::getline(io.in, line));
+    if (io.inIsTerminal)
+        io.err << '\n';
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return got;
+}
+
+} // namespace
+
+ExitStatus Clock(const Target& target, ClockAction action, const QDateTime& moment, const Io& io) {
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    if (action != ClockAction::Show) {
+        // Fractions of a second are dropped, as the words hold whole seconds.
+        const QDateTime when = action == ClockAction::Sync ? platform::Now() : moment;
+        const ExitStatus set = Checked(
+            io, target, QStringLiteral("setting the clock"),
+            SetDateTime(address, TimeWord(when.date(), when.time()), DateWord(when.date())));
+        if (set != kExitOk)
+            return set;
+    }
+    std::uint32_t timeWord = 0;
+    std::uint32_t dateWord = 0;
+    const ExitStatus read = Checked(io, target, QStringLiteral("reading the clock"),
+                                    GetDateTime(address, &timeWord, &dateWord));
+    if (read != kExitOk)
+        return read;
+    const QDateTime now = MomentOfWords(timeWord, dateWord);
+    if (!now.isValid()) {
+        Message(io, QStringLiteral("%1: the clock answered no valid date and time (words %2 %3)")
+                        .arg(ReaderLabel(target, address))
+                        .arg(timeWord)
+                        .arg(dateWord));
+        return kExitRefused;
+    }
+    const QString text = now.toString(kMomentFormat);
+    Report(io, target, {{QStringLiteral("clock"), text}}, text);
+    return kExitOk;
+}
+
+ExitStatus Reset(const Target& target, bool confirmed, const Io& io) {
+    const QString label = ReaderLabel(target, target.addresses.front());
+    if (!confirmed) {
+        if (!io.inIsTerminal) {
+            Message(io, QStringLiteral("reset asks for confirmation; give --yes to reset without"));
+            return kExitUsage;
+        }
+        std::string answer;
+        const QByteArray prompt =
+            QStringLiteral("Reset %1 to its factory settings? [y/N] ").arg(label).toUtf8();
+        if (!ReadLine(io, prompt.constData(), answer) || (answer != "y" && answer != "yes")) {
+            Message(io, QStringLiteral("nothing reset"));
+            return kExitOk;
+        }
+    }
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const ExitStatus st =
+        Checked(io, target, QStringLiteral("reset"), ResetReaderParams(target.addresses.front()));
+    if (st == kExitOk)
+        Report(io, target, {{QStringLiteral("reset"), true}},
+               label + QStringLiteral(": factory settings restored"));
+    return st;
+}
+
+ExitStatus SetPassword(const Target& target, const Io& io) {
+    std::string line;
+    bool got = false;
+    {
+        const NoEcho quiet(io.inIsTerminal);
+        got = ReadLine(io, "New web password: ", line);
+    }
+    QString password = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    QString problem;
+    if (!got || password.isEmpty())
+        problem = QStringLiteral("no password on standard input; 'password clear' removes it");
+    else if (password.size() > kMaxPasswordLength)
+        problem =
+            QStringLiteral("the password is longer than %1 characters").arg(kMaxPasswordLength);
+    else if (!FitsInBytes(password))
+        problem = QStringLiteral("the password holds a character the reader cannot store");
+    if (!problem.isEmpty()) {
+        Message(io, problem);
+        return kExitUsage;
+    }
+    std::uint8_t buffer[KLX_PASSWORD_BUFFER] = {};
+    for (qsizetype i = 0; i < password.size(); ++i)
+        buffer[i] = static_cast<std::uint8_t>(password.at(i).unicode());
+    const auto count = static_cast<std::uint16_t>(password.size() + 1);
+    password.fill(QLatin1Char(' '));
+    ExitStatus st = kExitNoAnswer;
+    if (Start(target, io))
+        st = Checked(io, target, QStringLiteral("setting the web password"),
+                     SetWebPassword(target.addresses.front(), buffer, count));
+    std::memset(buffer, 0, sizeof buffer);
+    if (st == kExitOk)
+        Report(io, target, {{QStringLiteral("password"), QStringLiteral("set")}},
+               ReaderLabel(target, target.addresses.front()) +
+                   QStringLiteral(": web password set"));
+    return st;
+}
+
+ExitStatus ClearPassword(const Target& target, const Io& io) {
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const ExitStatus st = Checked(io, target, QStringLiteral("clearing the web password"),
+                                  ClearWebPassword(target.addresses.front()));
+    if (st == kExitOk)
+        Report(io, target, {{QStringLiteral("password"), QStringLiteral("cleared")}},
+               ReaderLabel(target, target.addresses.front()) +
+                   QStringLiteral(": web password cleared"));
+    return st;
+}
+
+ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const Io& io) {
+    if (!Start(target, io))
+        return kExitNoAnswer;
+    const std::uint16_t address = target.addresses.front();
+    const ExitStatus st = Checked(io, target, QStringLiteral("changing the RS-485 address"),
+                                  SetReaderAddr(address, newAddress));
+    if (st != kExitOk)
+        return st;
+    // The change is verified: the reader must answer at its new address.
+    TReaderVersion version{};
+    const DeviceStatus check = GetVersion(newAddress, &version);
+    if (check != dsOK) {
+        Message(io, QStringLiteral("%1: does not answer at its new address %2: %3")
+                        .arg(ReaderLabel(target, address))
+                        .arg(newAddress)
+                        .arg(StatusText(check)));
+        return kExitMismatch;
+    }
+    Report(io, target, {{QStringLiteral("new_address"), newAddress}},
+           QStringLiteral("%1: now at RS-485 address %2")
+               .arg(ReaderLabel(target, address))
+               .arg(newAddress));
+    return kExitOk;
+}
+
+} // namespace cli
