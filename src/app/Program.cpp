@@ -55,6 +55,7 @@ int RunProgram(int& argc, char** argv, bool quitWhenStarted) {
     QApplication qtApp(argc, argv);
     platform::TApplication application;
     application.SetTitle(QStringLiteral("KLX45R reader setup utility"));
+    platform::CatchTerminationSignals();
     CreateProgramWindows();
     platform::CloseOnTerminationSignals(frmMain);
     frmMain->show();

@@ -6,8 +6,14 @@ class QWidget;
 
 namespace platform {
 
-// From now on SIGTERM, SIGINT and SIGHUP close window (once the event loop
-// runs). Call once.
+// From now on SIGTERM, SIGINT and SIGHUP are caught and kept until
+// CloseOnTerminationSignals names the window they close: a session that ends
+// while the windows are being made still closes the program as it should.
+// Call once, before the windows are made.
+void CatchTerminationSignals();
+
+// The signals caught close window once the event loop runs, those caught
+// before this call too. Call once, after CatchTerminationSignals.
 void CloseOnTerminationSignals(QWidget* window);
 
 } // namespace platform
