@@ -44,10 +44,10 @@ QString Line(AuditFormat format, const TTransactionRec& t, const QString& event)
     case AuditFormat::Jsonl:
         return QString::fromUtf8(
             QJsonDocument(QJsonObject{{QStringLiteral("time"), IsoTime(t)},
-                                      {QStringLiteral("channel"), t.Channel},
+                                      {QStringLiteral("channel"), int{t.Channel}},
                                       {QStringLiteral("tag"),
                                        t.TagCode != 0 ? QJsonValue(tag) : QJsonValue()},
-                                      {QStringLiteral("event_code"), t.EventCode},
+                                      {QStringLiteral("event_code"), int{t.EventCode}},
                                       {QStringLiteral("event"), event}})
                 .toJson(QJsonDocument::Compact));
     case AuditFormat::Text:
