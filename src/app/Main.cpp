@@ -18,6 +18,7 @@
 #include "SincClock.h"
 #include "Sleep.h"
 #include "StrngUtils.h"
+#include "ToolWindow.h"
 #include "TxtConst.h"
 #include "WebPassword.h"
 
@@ -588,10 +589,10 @@ void TfrmMain::FormCreate() {
     pgcScreens->SetActivePageIndex(pgMonitoring);
     btnSave->setVisible(true);
     ReportBadAddresses(QString());
-    StartConnection(AppSettings.InterfaceType);
+    const std::uint16_t started = StartConnection(AppSettings.InterfaceType);
     actFindReaders->setEnabled(AppSettings.InterfaceType != 0);
     if (DllStarted() != 0)
-        actReadReader->Execute();
+        ReadReaderAfter(started);
 }
 
 void TfrmMain::LoadInterfaceLanguage() {
@@ -611,19 +612,15 @@ void TfrmMain::LoadInterfaceLanguage() {
 // ---------------------------------------------------------------- showing
 
 void TfrmMain::FormShow() {
-    frmNetConfig->edtIP->SetText(StripSpaces(AppSettings.ReaderIp));
-    frmNetConfig->edtSrv->SetText(StripSpaces(AppSettings.HostIp));
-    frmNetConfig->edtMask->SetText(StripSpaces(AppSettings.NetMask));
-    frmNetConfig->edtIntGateIp->SetText(StripSpaces(AppSettings.NetGate));
-    frmNetConfig->edtPrimaryDns->SetText(StripSpaces(AppSettings.PriDnsIp));
-    frmNetConfig->edtSecondaryDns->SetText(StripSpaces(AppSettings.SecDnsIp));
+    frmNetConfig->ShowAddressSettings();
 }
 
 // ---------------------------------------------------------------- connection and status
 
 // A host or reader address that does not read keeps the library stopped:
 // the status shows the failure, and a corrected address setup starts it.
-void TfrmMain::StartConnection(int useRs) {
+// Answers the status of the first failure, 0 when there was none.
+std::uint16_t TfrmMain::StartConnection(int useRs) {
     // The calls' results decide nothing, but a failure is told, not hidden.
     TFailure failure;
     if (DllStarted() != 0)
@@ -642,6 +639,7 @@ void TfrmMain::StartConnection(int useRs) {
     if (DllStarted() == 0)
         failure.Keep(dsInterfaceError, QString());
     Report(failure);
+    return failure.status;
 }
 
 bool TfrmMain::ConnectionAddressesRead() const {
@@ -718,16 +716,51 @@ void TfrmMain::TFailure::Failed(std::uint16_t stat, const platform::TResStringRe
         Keep(stat, FailureText(SFailed, ResText(what), stat));
 }
 
-// Shows the status of a write; a failure names what the call did not write
-// and, when `more` calls were to follow, that they were not sent.
-bool TfrmMain::Written(std::uint16_t stat, const QString& what, bool more) {
-    if (ShowStatus(stat) == dsOK)
+// Shows the status of a write; the first failure names what the call did
+// not write, and what follows it is noted for the activation's message.
+bool TfrmMain::Written(std::uint16_t stat, const QString& what) {
+    const bool afterFailure = failure_.status != dsOK;
+    if (ShowStatus(stat) == dsOK) {
+        if (afterFailure)
+            afterFailure_.sent << what;
         return true;
-    QString text = FailureText(SNotWritten, what, stat);
-    if (more)
-        text += QLatin1Char('\n') + ResText(SLaterNotSent);
+    }
+    const QString text = FailureText(SNotWritten, what, stat);
+    if (afterFailure)
+        afterFailure_.failed << text;
     failure_.Keep(stat, text);
     return false;
+}
+
+// Makes the writes in turn up to the first that fails; those after it are
+// not sent.
+bool TfrmMain::WriteInTurn(const std::vector<TWrite>& writes) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (Written(writes[i].call(), writes[i].what))
+            continue;
+        for (std::size_t later = i + 1; later < writes.size(); ++later)
+            afterFailure_.notSent << writes[later].what;
+        return false;
+    }
+    return true;
+}
+
+// The first failed write, then exactly what followed it: written, failed
+// again, or not sent at all.
+QString TfrmMain::ActivationMessage() const {
+    QStringList lines{failure_.message};
+    lines << afterFailure_.failed;
+    const QString separator = QStringLiteral("; ");
+    if (afterFailure_.sent.isEmpty() && afterFailure_.failed.isEmpty()) {
+        if (!afterFailure_.notSent.isEmpty())
+            lines << ResText(SLaterNotSent);
+    } else {
+        if (!afterFailure_.notSent.isEmpty())
+            lines << FormatText(ResText(SNotSentList), {afterFailure_.notSent.join(separator)});
+        if (!afterFailure_.sent.isEmpty())
+            lines << FormatText(ResText(SSentAfterFailure), {afterFailure_.sent.join(separator)});
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool TfrmMain::ReadOk(std::uint16_t stat) {
@@ -746,7 +779,15 @@ void TfrmMain::Report(const TFailure& failure) {
 // ---------------------------------------------------------------- reader read-out
 
 void TfrmMain::actReadReaderExecute() {
+    ReadReaderAfter(dsOK);
+}
+
+// A read-out that follows a command which failed with `failed` (already
+// told) ends showing that failure, not the read's OK: the first failure
+// stays shown until the user's next command.
+void TfrmMain::ReadReaderAfter(std::uint16_t failed) {
     failure_ = {};
+    failure_.Keep(failed, QString());
     ReadAndShowReaderParams();
     if (ReadAccessConfig())
         ShowAccessParams();
@@ -792,9 +833,12 @@ bool TfrmMain::ReadReaderParams() {
 }
 
 bool TfrmMain::ReadAccessConfig() {
-    if (!ReadOk(GetAccessConfig(Addr(), 1, &AccessConfig[0])))
-        return false;
-    return ReadOk(GetAccessConfig(Addr(), 2, &AccessConfig[1]));
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!ReadOk(GetAccessConfig(Addr(), static_cast<std::uint16_t>(ch + 1), &AccessConfig[ch])))
+            return false;
+        accessKnown_[ch] = true;
+    }
+    return true;
 }
 
 // A value the last read-out did not reach is shown as unknown, never as the
@@ -882,12 +926,13 @@ bool TfrmMain::WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
     const auto tenths = [](std::uint16_t seconds) {
         return static_cast<std::uint16_t>(seconds * 10);
     };
-    return Written(SetChannelActivity(a, 1, active1), NumberedName(SNameActivity, 1), true) &&
-           Written(SetChannelActivity(a, 2, active2), NumberedName(SNameActivity, 2), true) &&
-           Written(SetTagMemTime(a, 1, tenths(memTime1)), NumberedName(SNameMemTime, 1), true) &&
-           Written(SetTagMemTime(a, 2, tenths(memTime2)), NumberedName(SNameMemTime, 2), true) &&
-           Written(SetDumping(a, 1, dumping1), NumberedName(SNameDumping, 1), true) &&
-           Written(SetDumping(a, 2, dumping2), NumberedName(SNameDumping, 2), false);
+    return WriteInTurn(
+        {{NumberedName(SNameActivity, 1), [&] { return SetChannelActivity(a, 1, active1); }},
+         {NumberedName(SNameActivity, 2), [&] { return SetChannelActivity(a, 2, active2); }},
+         {NumberedName(SNameMemTime, 1), [&] { return SetTagMemTime(a, 1, tenths(memTime1)); }},
+         {NumberedName(SNameMemTime, 2), [&] { return SetTagMemTime(a, 2, tenths(memTime2)); }},
+         {NumberedName(SNameDumping, 1), [&] { return SetDumping(a, 1, dumping1); }},
+         {NumberedName(SNameDumping, 2), [&] { return SetDumping(a, 2, dumping2); }}});
 }
 
 bool TfrmMain::WriteChannelParamsOf(Page page) {
@@ -901,32 +946,47 @@ bool TfrmMain::WriteChannelParamsOf(Page page) {
 }
 
 bool TfrmMain::WriteAccessConfig() {
-    if (!Written(SetAccessConfig(Addr(), 1, &AccessConfig[0]), NumberedName(SNameAccess, 1), true))
-        return false;
-    return Written(SetAccessConfig(Addr(), 2, &AccessConfig[1]), NumberedName(SNameAccess, 2),
-                   false);
+    const auto write = [this](int ch) {
+        const std::uint16_t stat =
+            SetAccessConfig(Addr(), static_cast<std::uint16_t>(ch + 1), &AccessConfig[ch]);
+        if (stat == dsOK)
+            accessKnown_[ch] = true;
+        return stat;
+    };
+    return WriteInTurn({{NumberedName(SNameAccess, 1), [&] { return write(0); }},
+                        {NumberedName(SNameAccess, 2), [&] { return write(1); }}});
 }
 
 // Every page's activation ends showing its first failing call: a page that
-// goes on after a failed write must not end with the read-back's OK.
+// goes on after a failed write must not end with the read-back's OK. An
+// access record the reader never gave is written only when the user agrees.
 void TfrmMain::actActivateExecute() {
+    const auto page = static_cast<Page>(pgcScreens->ActivePageIndex());
+    const bool writesAccess = page == pgOneTouch || page == pgNoGate || page == pgStandard;
+    if (writesAccess && !(accessKnown_[0] && accessKnown_[1]) && !ConfirmWriteUnread())
+        return;
     failure_ = {};
-    ActivatePage(static_cast<Page>(pgcScreens->ActivePageIndex()));
+    afterFailure_ = {};
+    ActivatePage(page);
+    if (!failure_.message.isEmpty())
+        failure_.message = ActivationMessage();
     Report(failure_);
 }
 
 void TfrmMain::ActivatePage(Page page) {
     switch (page) {
     case pgMonitoring:
-        if (!WriteChannelParamsOf(pgMonitoring))
+        if (!WriteChannelParamsOf(pgMonitoring)) {
+            afterFailure_.notSent << ResText(SNameMode);
             return;
-        if (!Written(SetDeviceMode(Addr(), pgMonitoring), ResText(SNameMode), false))
+        }
+        if (!Written(SetDeviceMode(Addr(), pgMonitoring), ResText(SNameMode)))
             return;
         ReadAndShowReaderParams();
         return;
     case pgOnTheFly:
         WriteChannelParamsOf(pgOnTheFly);
-        Written(SetDeviceMode(Addr(), pgOnTheFly), ResText(SNameMode), false);
+        Written(SetDeviceMode(Addr(), pgOnTheFly), ResText(SNameMode));
         ReadReaderParams();
         ShowReaderParams();
         ShowChannelParams();
@@ -980,7 +1040,7 @@ void TfrmMain::ActivatePage(Page page) {
 
 void TfrmMain::ActivateWithAccess(Page page) {
     WriteAccessConfig();
-    Written(SetDeviceMode(Addr(), page), ResText(SNameMode), false);
+    Written(SetDeviceMode(Addr(), page), ResText(SNameMode));
     ReadReaderParams();
     ReadAccessConfig();
     ShowReaderParams();
@@ -1017,8 +1077,9 @@ void TfrmMain::actSaveReaderConfigExecute() {
 
 // The read-out shows what the reader holds after the writes.
 void TfrmMain::actApplyReaderConfigExecute() {
-    if (ApplyReaderConfiguration(this, CurrentConnection(rgrInterfaceType->ItemIndex())))
-        actReadReaderExecute();
+    std::uint16_t failed = dsOK;
+    if (ApplyReaderConfiguration(this, CurrentConnection(rgrInterfaceType->ItemIndex()), &failed))
+        ReadReaderAfter(failed);
 }
 
 void TfrmMain::actSetDefaultParamsExecute() {
@@ -1035,11 +1096,15 @@ void TfrmMain::actSetWebPwdExecute() {
         return;
     std::uint8_t buffer[KLX_PASSWORD_BUFFER] = {};
     const std::uint16_t count = frmWebPassword->PasswordBytes(buffer);
-    ShowStatus(SetWebPassword(Addr(), buffer, count));
+    TFailure failure;
+    failure.Failed(SetWebPassword(Addr(), buffer, count), SNameSetWebPwd);
+    Report(failure);
 }
 
 void TfrmMain::actClearWebPwdExecute() {
-    ShowStatus(ClearWebPassword(Addr()));
+    TFailure failure;
+    failure.Failed(ClearWebPassword(Addr()), SNameClearWebPwd);
+    Report(failure);
 }
 
 void TfrmMain::actAddressSetupExecute() {
@@ -1056,12 +1121,13 @@ void TfrmMain::ShowTool(TForm* form) {
 
 // The network dialog's edits hold the addresses the user has seen or typed.
 void TfrmMain::StoreNetworkEdits() {
-    AppSettings.ReaderIp = frmNetConfig->edtIP->Text();
-    AppSettings.HostIp = frmNetConfig->edtSrv->Text();
-    AppSettings.NetMask = frmNetConfig->edtMask->Text();
-    AppSettings.NetGate = frmNetConfig->edtIntGateIp->Text();
-    AppSettings.PriDnsIp = frmNetConfig->edtPrimaryDns->Text();
-    AppSettings.SecDnsIp = frmNetConfig->edtSecondaryDns->Text();
+    const TfrmNetConfig* n = frmNetConfig;
+    AppSettings.ReaderIp = n->AddressText(n->edtIP);
+    AppSettings.HostIp = n->AddressText(n->edtSrv);
+    AppSettings.NetMask = n->AddressText(n->edtMask);
+    AppSettings.NetGate = n->AddressText(n->edtIntGateIp);
+    AppSettings.PriDnsIp = n->AddressText(n->edtPrimaryDns);
+    AppSettings.SecDnsIp = n->AddressText(n->edtSecondaryDns);
 }
 
 // ---------------------------------------------------------------- closing

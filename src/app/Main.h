@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // The reader as last read; program-wide, zero until the first read-out.
 struct TReaderParams {
@@ -90,7 +92,18 @@ private:
         // Keeps a failure of the call that does `what`: "<what> failed: <status>".
         void Failed(std::uint16_t stat, const platform::TResStringRec& what);
     };
-    bool Written(std::uint16_t stat, const QString& what, bool more);
+    // One write of an activation: what it writes, for the messages, and the call.
+    struct TWrite {
+        QString what;
+        std::function<std::uint16_t()> call;
+    };
+    // The writes of an activation after its first failure, as they went.
+    struct TAfterFailure {
+        QStringList sent, failed, notSent;
+    };
+    bool Written(std::uint16_t stat, const QString& what);
+    bool WriteInTurn(const std::vector<TWrite>& writes);
+    QString ActivationMessage() const;
     bool ReadOk(std::uint16_t stat);
     void Report(const TFailure& failure);
 
@@ -100,7 +113,7 @@ private:
     void FormCloseQuery(bool& canClose);
     void FormClose();
 
-    void StartConnection(int useRs);
+    std::uint16_t StartConnection(int useRs);
     bool ConnectionAddressesRead() const;
     void ReportBadAddresses(const QString& fileName);
     void cbxSelectLanguageChange();
@@ -108,6 +121,7 @@ private:
     void cbxAutoStoreSettingsClick();
 
     void actReadReaderExecute();
+    void ReadReaderAfter(std::uint16_t failed);
     void ReadAndShowReaderParams();
     bool ReadReaderParams();
     bool ReadAccessConfig();
@@ -176,7 +190,10 @@ private:
     bool busy_ = false;
     // The last Ethernet start was refused for a host or reader address.
     bool addressesHeldBack_ = false;
-    TFailure failure_;  // of the running read-out or activation
+    TFailure failure_; // of the running read-out or activation
+    TAfterFailure afterFailure_;
+    // The access records hold what the reader gave or took: read or written.
+    std::array<bool, 2> accessKnown_{};
     int readSteps_ = 0; // calls of the last ReadReaderParams that answered 0
 };
 

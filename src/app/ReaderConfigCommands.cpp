@@ -66,7 +66,8 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
     Message(FormatText(ResText(SCfgSaved), {dialog->FileName()}), mtInformation);
 }
 
-bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection) {
+bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection,
+                              std::uint16_t* failed) {
     const auto dialog = FileDialog(TOpenDialog::Open, owner);
     if (!dialog->Execute())
         return false;
@@ -97,6 +98,7 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
                                             &current);
     });
     Message(ApplyResultText(result), result.Verified() ? mtInformation : mtError);
+    *failed = result.WriteFailed() ? result.written.back().status : std::uint16_t{dsOK};
     return !result.written.empty();
 }
 

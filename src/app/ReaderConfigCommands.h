@@ -14,8 +14,10 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
 
 // Asks for a file, reads the reader, shows the differences and, once the
 // user confirms, writes them and reports the verification. True when
-// anything was written, so the caller can refresh what it shows.
-bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection);
+// anything was written, so the caller can refresh what it shows; `failed`
+// then holds the status of a write that failed, else 0.
+bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection,
+                              std::uint16_t* failed);
 
 // What an apply did, for people: written, not written and why, and the
 // values that read back different.

@@ -163,8 +163,14 @@ void TfrmAudit::btnClearAuditClick() {
         return;
     platform::Application()->SetOnIdle(StoredHandler);
     platform::Sleep(kPollPause);
-    ShowStatus(ClearTransactions(AppSettings.Rs485Addr));
+    const std::uint16_t stat = ShowStatus(ClearTransactions(AppSettings.Rs485Addr));
     platform::Sleep(kPollPause);
+    // The polls' OK must not hide that the reader still holds its log.
+    const QString failure =
+        stat == dsOK ? QString() : FailureText(SFailed, ResText(SNameClearTransactions), stat);
+    sbrStatus->Panel(1)->SetText(failure);
+    if (!failure.isEmpty())
+        platform::Application()->MessageDlg(failure, mtError, mbOK);
     if (polling_)
         InstallIdle();
 }

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -71,6 +72,13 @@ bool TryHex(const QString& digits, std::int32_t& value) {
 
 QString Hex(unsigned value, int digits) {
     return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+// An empty or all-blank text, or the dots of an untouched mask, is no
+// address, though the parsers read it as 0.0.0.0.
+bool HasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // The four octets of an IP text, first octet first; see TextToIpMsbFirst.
@@ -179,11 +187,15 @@ std::uint32_t TextToIpLsbFirst(const QString& text) {
 }
 
 QString IpTextError(const QString& text) {
+    if (!HasDigit(text))
+        return InvalidIpMessage(text);
     Octets unused{};
     return ParseOctets(text, unused);
 }
 
 bool IsValidIpText(const QString& text) {
+    if (!HasDigit(text))
+        return false;
     const QStringList parts = StripSpaces(text).split(QLatin1Char('.'));
     if (parts.size() != 4)
         return false;

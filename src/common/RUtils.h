@@ -38,13 +38,15 @@ QString IpToText(std::uint32_t ip);
 std::uint32_t TextToIpMsbFirst(const QString& text); // first octet in bits 31..24
 std::uint32_t TextToIpLsbFirst(const QString& text); // first octet in bits 7..0
 
-// Empty when TextToIpMsbFirst and TextToIpLsbFirst read text; else the
-// message of the error they would raise.
+// Empty when text is an address that TextToIpMsbFirst and TextToIpLsbFirst
+// read; else why it is none: the message of the error they would raise, or
+// for a text without any digit ("...", what an untouched mask holds), which
+// they read as 0.0.0.0, the invalid address message.
 QString IpTextError(const QString& text);
 
 // True for four dot-separated decimal octets 0..255 once blanks are removed.
 // An empty octet counts as 0, as the parsers read it: a masked edit shows an
-// untouched group as blanks, and an all-blank address is 0.0.0.0.
+// untouched group as blanks. A text without any digit is no address.
 bool IsValidIpText(const QString& text);
 
 // The message windows show when refusing text that IsValidIpText rejects.

@@ -53,6 +53,12 @@ const platform::TModule HInstance{
      "Error stop radiotest - the reader may still be testing. Check the reader connection and "
      "stop the test again."},
     {Id(SValueUnknown), "--"},
+    {Id(SNotSentList), "Not sent: %s."},
+    {Id(SSentAfterFailure), "Sent after it: %s."},
+    {Id(SNotReadMark), "%s (not read)"},
+    {Id(SNetRecordUnread),
+     "The network configuration was not read from the reader in this window, so its MAC address "
+     "is unknown; nothing was written. Read it first with \u201c%s\u201d."},
     {Id(SNameActivity), "Activity of channel %s"},
     {Id(SNameMemTime), "Tag memory time of channel %s"},
     {Id(SNameDumping), "Dumping of channel %s"},
@@ -69,6 +75,10 @@ const platform::TModule HInstance{
     {Id(SNameRelayConfig), "Relay configuration"},
     {Id(SNameRelayTime), "Relay %s time"},
     {Id(SNameRelayActivity), "Relay activity"},
+    {Id(SNameSetWebPwd), "Setting the WEB password"},
+    {Id(SNameClearWebPwd), "Clearing the WEB password"},
+    {Id(SNameClearTransactions), "Clearing the reader's transaction log"},
+    {Id(SNameRadioConfig), "Radio configuration of channel %s"},
     {Id(SUnknown), "<unknown>"},
     {Id(SUnableToWrite), "Unable to write to %s"},
     {Id(SInvalidInteger), "'%s' is not a valid integer value"},

@@ -9,6 +9,7 @@
 // 64900..64979 reader configurations (value names, problems of their file,
 // the texts of their Save and Apply commands).
 // 64980..64999 the names of what a failed reader call did not read or write.
+// 65040..65059 further failure texts and names.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -67,6 +68,10 @@ inline constexpr platform::TResStringRec SLaterNotSent = txt_detail::Res(65033);
 inline constexpr platform::TResStringRec SWriteUnread = txt_detail::Res(65034);
 inline constexpr platform::TResStringRec SErrorStopRadioTest = txt_detail::Res(65035);
 inline constexpr platform::TResStringRec SValueUnknown = txt_detail::Res(65036);
+inline constexpr platform::TResStringRec SNotSentList = txt_detail::Res(65045);
+inline constexpr platform::TResStringRec SSentAfterFailure = txt_detail::Res(65046);
+inline constexpr platform::TResStringRec SNotReadMark = txt_detail::Res(65044);
+inline constexpr platform::TResStringRec SNetRecordUnread = txt_detail::Res(65047);
 
 // Names of what a reader call reads or writes, for the failure messages.
 inline constexpr platform::TResStringRec SNameActivity = txt_detail::Res(64980);
@@ -85,6 +90,10 @@ inline constexpr platform::TResStringRec SNameDateTime = txt_detail::Res(64992);
 inline constexpr platform::TResStringRec SNameRelayConfig = txt_detail::Res(64993);
 inline constexpr platform::TResStringRec SNameRelayTime = txt_detail::Res(64994);
 inline constexpr platform::TResStringRec SNameRelayActivity = txt_detail::Res(64995);
+inline constexpr platform::TResStringRec SNameSetWebPwd = txt_detail::Res(65040);
+inline constexpr platform::TResStringRec SNameClearWebPwd = txt_detail::Res(65041);
+inline constexpr platform::TResStringRec SNameClearTransactions = txt_detail::Res(65042);
+inline constexpr platform::TResStringRec SNameRadioConfig = txt_detail::Res(65043);
 
 // Library-level texts.
 inline constexpr platform::TResStringRec SUnknown = txt_detail::Res(65000);

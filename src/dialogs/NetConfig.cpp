@@ -115,6 +115,7 @@ TMaskEdit* TfrmNetConfig::CreateIpEdit(QGridLayout* grid, int row, const char* n
     edit->SetText(QString::fromLatin1(text));
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) +
                           16);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { heldTexts_.remove(edit); });
     const QByteArray labelName = "lbl" + QByteArray(name).mid(3);
     grid->addWidget(CreateInputLabel(labelName.constData(), QString::fromLatin1(caption), edit),
                     row, 0);
@@ -143,17 +144,35 @@ void TfrmNetConfig::FormShow() {
     layout()->activate();
     CenterOn(nullptr);
     ErrorReadParams = false;
+    recordRead_ = false;
     btnReadClick();
-    if (ErrorReadParams) {
-        edtIP->SetText(AppSettings.ReaderIp);
-        edtSrv->SetText(AppSettings.HostIp);
-        edtMask->SetText(AppSettings.NetMask);
-        edtIntGateIp->SetText(AppSettings.NetGate);
-        edtPrimaryDns->SetText(AppSettings.PriDnsIp);
-        edtSecondaryDns->SetText(AppSettings.SecDnsIp);
-    }
+    if (ErrorReadParams)
+        ShowAddressSettings();
     sedNewRsAddress->SetValue(AppSettings.Rs485Addr);
     sedOldRsAddress->SetValue(AppSettings.Rs485Addr);
+}
+
+void TfrmNetConfig::ShowAddressSettings() {
+    ShowAddress(edtIP, AppSettings.ReaderIp);
+    ShowAddress(edtSrv, AppSettings.HostIp);
+    ShowAddress(edtMask, AppSettings.NetMask);
+    ShowAddress(edtIntGateIp, AppSettings.NetGate);
+    ShowAddress(edtPrimaryDns, AppSettings.PriDnsIp);
+    ShowAddress(edtSecondaryDns, AppSettings.SecDnsIp);
+}
+
+// The mask drops what is no digit and digits beyond three a group: the
+// stored text is kept, never replaced by what the edit made of it.
+void TfrmNetConfig::ShowAddress(TMaskEdit* edit, const QString& stored) {
+    edit->SetText(StripSpaces(stored));
+    if (StripSpaces(edit->Text()) == StripSpaces(stored))
+        heldTexts_.remove(edit);
+    else
+        heldTexts_.insert(edit, stored);
+}
+
+QString TfrmNetConfig::AddressText(const TMaskEdit* edit) const {
+    return heldTexts_.value(edit, edit->Text());
 }
 
 // ---------------------------------------------------------------- IP parameters
@@ -166,6 +185,8 @@ void TfrmNetConfig::btnReadClick() {
         return;
     }
     std::memcpy(&NetworkConfig, buffer, sizeof NetworkConfig);
+    recordRead_ = true;
+    heldTexts_.clear();
     edtIP->SetText(IpAt(NetworkConfig.ReaderIp));
     edtSrv->SetText(IpAt(NetworkConfig.HostIp));
     edtMask->SetText(IpAt(NetworkConfig.NetMask));
@@ -185,7 +206,16 @@ void TfrmNetConfig::btnReadClick() {
     ErrorReadParams = false;
 }
 
+// The record carries the MAC address, which only a read gives; values the
+// reader did not give are written only when the user agrees.
 void TfrmNetConfig::btnWriteClick() {
+    if (!recordRead_) {
+        platform::Application()->MessageDlg(
+            FormatText(ResText(SNetRecordUnread), {btnRead->Caption()}), mtError, mbOK);
+        return;
+    }
+    if (ErrorReadParams && !ConfirmWriteUnread())
+        return;
     if (!IpEditsValid() || !NetNameValid())
         return;
     PutIp(NetworkConfig.ReaderIp, edtIP->Text());

@@ -7,8 +7,10 @@
 #include "Forms.h"
 #include "Klx45Dll.h"
 
-// The record last read from the reader, sent back by "Write"; zero until the
-// first read, so a write before any sends a MAC of zeros.
+#include <QHash>
+
+// The record last read from the reader, sent back by "Write" once read in
+// the window's current showing.
 extern NetworkConfigRecord NetworkConfig;
 
 class TfrmNetConfig : public TForm {
@@ -22,6 +24,14 @@ public:
 
     // True from the start of a read until both of its calls have answered 0.
     bool ErrorReadParams = false;
+
+    // Fills the six IP edits from the settings. An edit that cannot show its
+    // setting as stored (no address, or more digits than it holds) stands for
+    // the stored text until the user edits it or a read replaces it.
+    void ShowAddressSettings();
+    // The address an IP edit stands for: the stored text it could not show,
+    // else its own text.
+    QString AddressText(const TMaskEdit* edit) const;
 
     TGroupBox* GroupBox1;
     TMaskEdit* edtIP;
@@ -44,6 +54,7 @@ private:
     TMaskEdit* CreateIpEdit(QGridLayout* grid, int row, const char* name, const char* caption,
                             const char* text);
     TSpinEdit* CreateAddressEdit(QGridLayout* grid, int row, const char* name, const char* caption);
+    void ShowAddress(TMaskEdit* edit, const QString& stored);
 
     void FormShow();
     void btnReadClick();
@@ -52,6 +63,10 @@ private:
     bool NetNameValid();
     void btnWriteRsAddressClick();
     void edtMACKeyPress(QChar& key);
+
+    QHash<const TMaskEdit*, QString> heldTexts_;
+    // The record, with the reader's MAC address, was read in this showing.
+    bool recordRead_ = false;
 };
 
 extern TfrmNetConfig* frmNetConfig;

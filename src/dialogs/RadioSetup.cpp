@@ -2,7 +2,9 @@
 
 #include "RUtils.h"
 #include "Settings.h"
+#include "StrngUtils.h"
 #include "ToolWindow.h"
+#include "TxtConst.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -27,6 +29,10 @@ constexpr int kBaseFrequencyMHz = 2400;
 
 QString FrequencyText(int rfChannel) {
     return QString::number(kBaseFrequencyMHz + rfChannel);
+}
+
+QString GroupCaption(int ch) {
+    return QStringLiteral("Channel %1 Configuration").arg(ch);
 }
 
 QString Named(const char* stem, int ch) {
@@ -127,7 +133,7 @@ TfrmRadioSetup::TfrmRadioSetup(QWidget* parent) : TForm(parent) {
 
 TfrmRadioSetup::TChannelControls TfrmRadioSetup::CreateChannelGroup(int ch) {
     TChannelControls c{};
-    c.grbNrfConfig = new TGroupBox(QStringLiteral("Channel %1 Configuration").arg(ch), this);
+    c.grbNrfConfig = new TGroupBox(GroupCaption(ch), this);
     c.grbNrfConfig->setObjectName(Named("grbNrfConfig", ch));
     QWidget* box = c.grbNrfConfig;
     const auto subGroup = [box, ch](const char* stem, const QString& caption) {
@@ -243,7 +249,24 @@ std::uint16_t TfrmRadioSetup::ShowStatus(std::uint16_t stat) {
 void TfrmRadioSetup::FormShow() {
     CenterOn(parentWidget());
     ch1_.sedChNumber->setFocus();
-    readOk_ = ReadRadioConfig1() == dsOK && ReadRadioConfig2() == dsOK;
+    const bool read1 = ReadRadioConfig1() == dsOK;
+    const bool read2 = read1 && ReadRadioConfig2() == dsOK;
+    MarkRead(ch1_, 1, read1);
+    MarkRead(ch2_, 2, read2);
+    readOk_ = read1 && read2;
+    if (!readOk_)
+        Succeeded(res, SNotRead, NumberedName(SNameRadioConfig, read1 ? 2 : 1));
+}
+
+// A group the last opening could not read shows the form's values or an
+// earlier opening's: its caption, which its inputs carry too, says so.
+void TfrmRadioSetup::MarkRead(TChannelControls& c, int ch, bool read) {
+    const QString caption =
+        read ? GroupCaption(ch) : FormatText(ResText(SNotReadMark), {GroupCaption(ch)});
+    c.grbNrfConfig->SetCaption(caption);
+    for (TSpinEdit* sed :
+         {c.sedAddrLength, c.sedAddrCh1, c.sedAddrCh2, c.sedDataWidth1, c.sedDataWidth2})
+        sed->setAccessibleDescription(caption);
 }
 
 std::uint16_t TfrmRadioSetup::ReadRadioConfig1() {

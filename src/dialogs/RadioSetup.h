@@ -52,6 +52,7 @@ private:
     std::uint16_t ReadRadioConfig1();
     std::uint16_t ReadRadioConfig2();
     std::uint16_t ReadRadioConfig(std::uint16_t ch, TRadioConfig& rcfg, TChannelControls& c);
+    void MarkRead(TChannelControls& c, int ch, bool read);
     void btnSendClick();
     std::uint16_t WriteRadioConfig1();
     std::uint16_t WriteRadioConfig2();

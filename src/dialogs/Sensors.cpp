@@ -68,8 +68,9 @@ TGroupBox* TfrmSensors::CreateChannel(const char* name, const QString& caption, 
     box->setObjectName(QString::fromLatin1(name));
     const QString carLabel = QString::fromLatin1(carName);
     const QString gateLabel = QString::fromLatin1(gateName);
-    car = NewLabel(carLabel, QStringLiteral("off"), box);
-    gate = NewLabel(gateLabel, QStringLiteral("off"), box);
+    // Unknown until the first read: "off" would be a state the reader never gave.
+    car = NewLabel(carLabel, ResText(SValueUnknown), box);
+    gate = NewLabel(gateLabel, ResText(SValueUnknown), box);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(12);
     grid->setColumnStretch(0, 1);

@@ -186,6 +186,7 @@ TEST_F(CommandsTest, ClearingThePasswordShowsItsStatus) {
     Start();
     Mark();
     klx45r::test::InjectFault("ClearWebPassword", dsInvalidCommand, 1);
+    MessageRecorder messages;
     Run("actClearWebPwd");
     EXPECT_EQ(Lines(), std::vector<std::string>{"ClearWebPassword 1 -> 2"});
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Invalid Command"));

@@ -117,6 +117,8 @@ TEST_F(ReaderConfigCommands, AFailedWriteStopsThereAndTheMessageSaysWhatWasNotWr
               QStringLiteral("Writing Channel 1: Tag memory time, s failed (Bad CRC); nothing "
                              "after it was sent.\nNot written: Channel 1: Tag memory time, s, "
                              "Channel 1: Dumping, dB"));
+    // The read-out that refreshes the window does not hide the failure.
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Bad CRC"));
 }
 
 TEST_F(ReaderConfigCommands, EscInThePreviewSendsNothing) {

@@ -1,5 +1,6 @@
 #include "Audit.h"
 #include "MainWindowFixture.h"
+#include "MessageRecorder.h"
 #include "RUtils.h"
 
 #include <QAccessible>
@@ -283,6 +284,7 @@ TEST_F(AuditTest, ClearingTheReaderPausesPollingAroundTheCall) {
         pausesWithoutPolling += earlierIdleCalls == before + 1 ? 1 : 0;
     });
     klx45r::test::InjectFault("ClearTransactions", dsBadCrc, 1);
+    MessageRecorder messages;
     QTest::mouseClick(frmAudit->btnClearAudit, Qt::LeftButton);
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Operations(), std::vector<std::string>{"ClearTransactions"});
@@ -292,6 +294,31 @@ TEST_F(AuditTest, ClearingTheReaderPausesPollingAroundTheCall) {
     platform::SetSleepFunction([this](unsigned ms) { sleeps.push_back(ms); });
     Idle(); // polling is back
     EXPECT_EQ(Operations().back(), "AskTransaction");
+}
+
+// The polls that follow answer OK: the failure stays told beside them until
+// the next clearing.
+TEST_F(AuditTest, AFailedClearInTheReaderStaysShownAcrossThePolls) {
+    Start();
+    Push(Transaction(0x3003, 0));
+    frmAudit->show();
+    frmAudit->cbxClearReaderTransactions->SetChecked(true);
+    klx45r::test::InjectFault("ClearTransactions", dsTimeout, 1);
+    std::vector<QString> told;
+    {
+        MessageRecorder messages;
+        QTest::keyClick(frmAudit, Qt::Key_Escape);
+        told = messages.texts;
+    }
+    const QString failure = QStringLiteral("Clearing the reader's transaction log failed: Timeout");
+    EXPECT_EQ(told, std::vector<QString>{failure});
+    EXPECT_EQ(klx45r::test::FindReader(1)->pendingTransactions, 1u); // the reader kept its log
+    Idle(3);
+    EXPECT_EQ(frmAudit->sbrStatus->Panel(2)->Text(), QStringLiteral("Status: OK"));
+    EXPECT_EQ(frmAudit->sbrStatus->Panel(1)->Text(), failure);
+
+    QTest::keyClick(frmAudit, Qt::Key_Escape);
+    EXPECT_EQ(frmAudit->sbrStatus->Panel(1)->Text(), QString());
 }
 
 TEST_F(AuditTest, ClearingWhileHiddenLeavesTheEarlierHandler) {

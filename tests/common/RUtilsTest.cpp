@@ -138,8 +138,17 @@ INSTANTIATE_TEST_SUITE_P(Table, IpParseErrorTest,
                                          "\u00B292.168.0.1", "1.\u0663.0.1"));
 
 TEST(RUtils, IpTextErrorIsEmptyForWhatTheParsersRead) {
-    for (const char* text : {"192.168.0.198", "192.168.0  .198", "10.1", "", "1.2.3.4.x"})
+    for (const char* text : {"192.168.0.198", "192.168.0  .198", "10.1", "1.2.3.4.x"})
         EXPECT_TRUE(IpTextError(QString::fromUtf8(text)).isEmpty()) << text;
+}
+
+// The parsers read them as 0.0.0.0, but nobody typed or stored that address.
+TEST(RUtils, ATextWithoutADigitIsNoAddress) {
+    for (const char* text : {"", "...", "   .   .   .   ", "  "}) {
+        EXPECT_EQ(IpTextError(QString::fromUtf8(text)),
+                  QStringLiteral("Invalid IP address: ") + QString::fromUtf8(text));
+        EXPECT_FALSE(IsValidIpText(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST(RUtils, AnOctetAbove255IsNamedWithTheText) {
@@ -183,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, IsValidIpTextTest,
     testing::Values(ValidIpCase{"192.168.0.198", true}, ValidIpCase{"192.168.0  .198", true},
                     ValidIpCase{"255.255.255.255", true}, ValidIpCase{"0.0.0.0", true},
-                    ValidIpCase{"   .   .   .   ", true}, // untouched mask: 0.0.0.0
+                    ValidIpCase{"   .   .   .   ", false}, // untouched mask: no address
                     ValidIpCase{"192.168..1", true}, ValidIpCase{"010.001.000.001", true},
                     ValidIpCase{"192.168.0.256", false}, ValidIpCase{"300.1.1.1", false},
                     ValidIpCase{"1.2.3", false}, ValidIpCase{"1.2.3.4.5", false},

@@ -156,20 +156,113 @@ TEST_F(NetConfigTest, AFailedRecordStopsBeforeTheName) {
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
 }
 
-TEST_F(NetConfigTest, AWriteBeforeAnyReadSendsAMacOfZeros) {
-    NetworkConfig = NetworkConfigRecord{}; // as the program starts
+// After a failed read "Write" asks before sending values the reader did not
+// give (No is the default), and the record, which carries the MAC address,
+// goes only after this window has read it.
+struct UnreadWriteCase {
+    const char* name;
+    const char* operation; // fails once, at the showing's read
+    int answer;
+    bool asked; // else refused with a message
+    std::vector<std::string> sent;
+};
+
+void PrintTo(const UnreadWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NetUnreadWriteTest : public NetConfigTest,
+                           public testing::WithParamInterface<UnreadWriteCase> {};
+
+TEST_P(NetUnreadWriteTest, WriteAsksOrRefuses) {
+    const UnreadWriteCase& c = GetParam();
+    Start();
+    klx45r::test::InjectFault(c.operation, dsTimeout, 1);
+    MessageRecorder messages(c.answer);
+    std::vector<TMessageRequest> told;
+    Open([&] {
+        messages.requests.clear();
+        Mark();
+        frmNetConfig->btnWrite->click();
+        told = messages.requests;
+    });
+    ASSERT_EQ(told.size(), 1u);
+    if (c.asked) {
+        EXPECT_EQ(told[0].buttons, mbYesNo);
+        EXPECT_EQ(told[0].defaultResult, mrNo);
+    } else {
+        EXPECT_EQ(told[0].text,
+                  QStringLiteral("The network configuration was not read from the reader in this "
+                                 "window, so its MAC address is unknown; nothing was written. "
+                                 "Read it first with \u201cRead\u201d."));
+    }
+    EXPECT_EQ(Operations(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRead, NetUnreadWriteTest,
+    testing::Values(
+        UnreadWriteCase{"NameUnreadNo", "GetWebName", mrNo, true, {}},
+        UnreadWriteCase{
+            "NameUnreadYes", "GetWebName", mrYes, true, {"SetNetworkConfig", "SetWebName"}},
+        UnreadWriteCase{"RecordUnread", "GetNetworkConfig", mrYes, false, {}}),
+    [](const testing::TestParamInfo<UnreadWriteCase>& info) { return info.param.name; });
+
+TEST_F(NetConfigTest, AReadByTheButtonAllowsTheWrite) {
     Start();
     klx45r::test::InjectFault("GetNetworkConfig", dsTimeout, 1);
     MessageRecorder messages;
     Open([&] {
+        frmNetConfig->btnRead->click();
+        messages.texts.clear();
         Mark();
         frmNetConfig->btnWrite->click();
     });
-    const auto calls = CallsOf("SetNetworkConfig");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::vector<std::uint8_t>(calls[0].buffer.begin() + 24, calls[0].buffer.end()),
-              std::vector<std::uint8_t>(6, 0));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"SetNetworkConfig", "SetWebName"}));
 }
+
+// A stored address the edit cannot show stays stored as it was until the
+// user edits the field, and the library is never started on it.
+struct StoredAddressCase {
+    const char* name;
+    const char* stored;
+    bool open; // the network window is opened and closed in between
+};
+
+void PrintTo(const StoredAddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredAddressTest : public NetConfigTest,
+                          public testing::WithParamInterface<StoredAddressCase> {};
+
+TEST_P(StoredAddressTest, IsKeptAndNeverConnectedTo) {
+    const StoredAddressCase& c = GetParam();
+    WriteSettings(QByteArray("[INTERFACE]\nREADER_IP=") + c.stored + "\n");
+    MessageRecorder messages;
+    Start();
+    EXPECT_EQ(messages.texts.size(), 1u); // the address is named at the start
+    if (c.open)
+        Open();
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: Interface Error"));
+    frmMain->close();
+    const std::vector<std::string> ops = Operations();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "SetReaderIp"), 0);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "DllStart"), 0);
+    EXPECT_TRUE(ReadFile(SettingsFile()).contains(QByteArray("READER_IP=") + c.stored + "\r\n") ||
+                ReadFile(SettingsFile()).contains(QByteArray("READER_IP=") + c.stored + "\n"))
+        << ReadFile(SettingsFile()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachText, StoredAddressTest,
+    testing::Values(StoredAddressCase{"LettersWithoutTheWindow", "abc", false},
+                    StoredAddressCase{"LettersThroughTheWindow", "abc", true},
+                    StoredAddressCase{"TooManyDigitsWithoutTheWindow", "192.168.0.1985", false},
+                    StoredAddressCase{"TooManyDigitsThroughTheWindow", "192.168.0.1985", true},
+                    StoredAddressCase{"DotsOnly", "...", true}),
+    [](const testing::TestParamInfo<StoredAddressCase>& info) { return info.param.name; });
 
 // An octet above 255 would spill into its neighbour: refused, naming the
 // field, before anything is sent.
@@ -263,7 +356,7 @@ TEST_F(NetConfigTest, AFailedAddressChangeChangesNothing) {
 struct NetFailureCase {
     const char* operation; // answers `status` always
     int status;
-    QString message;
+    std::vector<QString> messages;
 };
 
 void PrintTo(const NetFailureCase& c, std::ostream* os) {
@@ -283,21 +376,28 @@ TEST_P(NetFailureTest, IsToldInTheWindowInUse) {
         frmNetConfig->btnWriteRsAddress->click();
         toldWhileShown = messages.texts;
     });
-    EXPECT_EQ(toldWhileShown, std::vector<QString>{c.message});
+    EXPECT_EQ(toldWhileShown, c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachCall, NetFailureTest,
     testing::Values(
-        NetFailureCase{"GetWebName", dsBadCrc,
-                       QStringLiteral("Reader network name could not be read: Bad CRC")},
-        NetFailureCase{"SetNetworkConfig", dsTimeout,
-                       QStringLiteral("Network configuration was not written: Timeout\n"
-                                      "What was to follow it was not sent.")},
-        NetFailureCase{"SetWebName", dsTimeout,
-                       QStringLiteral("Reader network name was not written: Timeout")},
-        NetFailureCase{"SetReaderAddr", dsDataError,
-                       QStringLiteral("RS-485 address was not written: Data Error")}));
+        NetFailureCase{"GetWebName",
+                       dsBadCrc,
+                       {QStringLiteral("Reader network name could not be read: Bad CRC"),
+                        QStringLiteral("The reader's values could not be read, so the window "
+                                       "shows values the reader did not give. Write them to the "
+                                       "reader all the same?")}},
+        NetFailureCase{"SetNetworkConfig",
+                       dsTimeout,
+                       {QStringLiteral("Network configuration was not written: Timeout\n"
+                                       "What was to follow it was not sent.")}},
+        NetFailureCase{"SetWebName",
+                       dsTimeout,
+                       {QStringLiteral("Reader network name was not written: Timeout")}},
+        NetFailureCase{"SetReaderAddr",
+                       dsDataError,
+                       {QStringLiteral("RS-485 address was not written: Data Error")}}));
 
 TEST_F(NetConfigTest, TheAddressSpinEditsHold1To240) {
     Start();

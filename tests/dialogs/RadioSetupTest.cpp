@@ -230,8 +230,8 @@ TEST_F(RadioSetupTest, SetAfterAFailedReadAsksBeforeWritingWhatWasNeverRead) {
         Reconnect();
         MessageRecorder messages(answer);
         Open([this] { Send(); });
-        ASSERT_EQ(messages.requests.size(), 1u);
-        const TMessageRequest& question = messages.requests[0];
+        ASSERT_EQ(messages.requests.size(), 2u); // the failed read, then the question
+        const TMessageRequest& question = messages.requests[1];
         EXPECT_EQ(question.text,
                   QStringLiteral("The reader's values could not be read, so the window shows "
                                  "values the reader did not give. Write them to the reader all "
@@ -255,6 +255,7 @@ TEST_F(RadioSetupTest, AFailedChannelTwoReadKeepsOnlyItsGroup) {
     SetRadio(2, radio);
     // The status display after channel 1's read lets this in before channel 2's.
     QTimer::singleShot(0, [] { klx45r::test::InjectFault("GetRadioConfig", dsBadCrc, 1); });
+    MessageRecorder messages;
     Open();
     EXPECT_EQ(Operations(), (std::vector<std::string>{"GetRadioConfig", "GetRadioConfig"}));
     EXPECT_EQ(Spin("sedChNumber", 1), 5);
@@ -262,6 +263,41 @@ TEST_F(RadioSetupTest, AFailedChannelTwoReadKeepsOnlyItsGroup) {
     EXPECT_EQ(Status(), QStringLiteral("Status: Bad CRC"));
     EXPECT_EQ(frmRadioSetup->res, dsBadCrc);
 }
+
+// A read that fails is told, and the groups it left with the form's values
+// (or an earlier opening's) say that they were not read, until a read succeeds.
+class RadioReadFailureTest : public RadioSetupTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RadioReadFailureTest, IsToldAndMarksTheGroupsNotRead) {
+    const int failing = GetParam();
+    if (failing == 1)
+        klx45r::test::InjectFault("GetRadioConfig", dsTimeout, 1);
+    else // the status display after channel 1's read lets this in before channel 2's
+        QTimer::singleShot(0, [] { klx45r::test::InjectFault("GetRadioConfig", dsTimeout, 1); });
+    std::vector<QString> told;
+    QStringList captions;
+    {
+        MessageRecorder messages;
+        Open([&] {
+            told = messages.texts;
+            captions = {Control<TGroupBox>("grbNrfConfig", 1)->Caption(),
+                        Control<TGroupBox>("grbNrfConfig", 2)->Caption()};
+        });
+    }
+    EXPECT_EQ(told,
+              std::vector<QString>{
+                  QStringLiteral("Radio configuration of channel %1 could not be read: Timeout")
+                      .arg(failing)});
+    const QString notRead = QStringLiteral("Channel %1 Configuration (not read)");
+    const QString read = QStringLiteral("Channel %1 Configuration");
+    EXPECT_EQ(captions, (QStringList{(failing == 1 ? notRead : read).arg(1), notRead.arg(2)}));
+
+    Open(); // a good read takes the marks away
+    EXPECT_EQ(Control<TGroupBox>("grbNrfConfig", 1)->Caption(), read.arg(1));
+    EXPECT_EQ(Control<TGroupBox>("grbNrfConfig", 2)->Caption(), read.arg(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChannel, RadioReadFailureTest, testing::Values(1, 2));
 
 TEST_F(RadioSetupTest, AFailedChannelOneWriteSkipsChannelTwo) {
     Open([this] {

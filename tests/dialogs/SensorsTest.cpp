@@ -98,6 +98,16 @@ TEST_F(SensorsTest, TheFirstFailedReadStopsTheTestUntilTheNextOpening) {
     EXPECT_EQ(State("lblDC1"), QStringLiteral("off"));
 }
 
+// All four inputs on, but the first read fails: none is shown as a state.
+TEST_F(SensorsTest, AnInputNeverReadShowsAsUnknown) {
+    SetInputs(15);
+    klx45r::test::InjectFault("GetInputsState", dsTimeout, 0);
+    Poll(2);
+    EXPECT_EQ(Panel(1), QStringLiteral("Status: Timeout"));
+    for (const char* name : {"lblDC1", "lblCAR1", "lblDC2", "lblCAR2"})
+        EXPECT_EQ(State(name), QStringLiteral("--")) << name;
+}
+
 TEST_F(SensorsTest, KeepsTheIdleHandlerInForceBeforeAndPutsItBack) {
     std::vector<QObject*> senders;
     platform::Application()->SetOnIdle([&](QObject* sender, bool&) { senders.push_back(sender); });
