@@ -46,6 +46,8 @@ constexpr int kMemTimeMin = 1, kMemTimeMax = 511, kMemTimeDefault = 3;
 constexpr int kDumpingMin = 0, kDumpingMax = 31;
 constexpr int kWaitTagMin = 1, kWaitTagMax = 127, kWaitTagDefault = 5;
 constexpr int kTimeMin = 1, kTimeMax = 511;
+// The reader counts times in tenths of a second; the pages in seconds.
+constexpr int kTenths = 10;
 
 const char* const kPageSuffix[] = {"Mon", "One", "Fly", "NoGt", "Std"};
 
@@ -861,7 +863,7 @@ void TfrmMain::ShowReaderParams() {
     for (int ch = 0; ch < 2; ++ch) {
         lblChActive[ch]->SetCaption(known(5, PickWord01(noYes, ChannelParam[ch].Active)));
         lblChDumping[ch]->SetCaption(known(8 + ch, QString::number(ChannelParam[ch].Dumping)));
-        lblChMemTime[ch]->SetCaption(known(6 + ch, QString::number(ChannelParam[ch].MemTime / 10)));
+        lblChMemTime[ch]->SetCaption(known(6 + ch, TenthsText(ChannelParam[ch].MemTime)));
     }
 }
 
@@ -870,15 +872,15 @@ void TfrmMain::ShowChannelParams() {
         for (int ch = 0; ch < 2; ++ch) {
             if (page[ch].active != nullptr)
                 page[ch].active->SetChecked(ChannelParam[ch].Active != 0);
-            page[ch].memTime->SetPosition(ChannelParam[ch].MemTime / 10);
-            page[ch].dumping->SetPosition(ChannelParam[ch].Dumping);
+            ShowReaderValue(page[ch].memTime, ChannelParam[ch].MemTime, kTenths);
+            ShowReaderValue(page[ch].dumping, ChannelParam[ch].Dumping, 1);
         }
 }
 
 void TfrmMain::ShowAccessParams() {
     for (int ch = 0; ch < 2; ++ch) {
         const TAccessConfig& r = AccessConfig[ch];
-        oneTouch[ch].waitTag->SetPosition(r.WaitTag / 10);
+        ShowReaderValue(oneTouch[ch].waitTag, r.WaitTag, kTenths);
         oneTouch[ch].checkOpposit->SetChecked(r.CheckOpposit != 0);
         oneTouch[ch].carSensInv->SetChecked(r.CarSensInv != 0);
         oneTouch[ch].useButton->SetChecked(r.UseButton != 0);
@@ -899,11 +901,30 @@ void TfrmMain::ShowAccessParams() {
         s.useButton->SetChecked(r.UseButton != 0);
         s.lockWhileAccess->SetChecked(r.LockWhileAccess != 0);
         s.resetByDc->SetChecked(r.ResetByDc != 0);
-        s.carWaitTime->SetPosition(r.CarWaitTime / 10);
-        s.accWaitTime->SetPosition(r.AccWaitTime / 10);
-        s.gateWaitTime->SetPosition(r.GateWaitTime / 10);
-        s.accDefaultTime->SetPosition(r.AccDefaultTime / 10);
+        ShowReaderValue(s.carWaitTime, r.CarWaitTime, kTenths);
+        ShowReaderValue(s.accWaitTime, r.AccWaitTime, kTenths);
+        ShowReaderValue(s.gateWaitTime, r.GateWaitTime, kTenths);
+        ShowReaderValue(s.accDefaultTime, r.AccDefaultTime, kTenths);
     }
+}
+
+// The up-down takes whole units within its range; a reader value it cannot
+// hold is shown as the reader holds it in the edit, never as a nearby value.
+void TfrmMain::ShowReaderValue(TUpDown* ud, std::uint16_t value, int unit) {
+    const int whole = value / unit;
+    ud->SetPosition(whole);
+    if (value % unit != 0 || whole < ud->Min() || whole > ud->Max())
+        ud->Associate()->SetText(unit == kTenths ? TenthsText(value) : QString::number(value));
+    heldValues_.insert(ud, {value, ud->Associate()->Text()});
+}
+
+// A field still showing the reader's value gives that value back unchanged,
+// so Activate never changes what the user did not edit.
+std::uint16_t TfrmMain::FieldValue(const TUpDown* ud, int unit) const {
+    const auto held = heldValues_.constFind(ud);
+    if (held != heldValues_.cend() && ud->Associate()->Text() == held->shown)
+        return held->value;
+    return static_cast<std::uint16_t>(ud->Position() * unit);
 }
 
 // ---------------------------------------------------------------- mode pages and activation
@@ -923,14 +944,11 @@ bool TfrmMain::WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1,
                                   std::uint16_t dumping1, std::uint16_t active2,
                                   std::uint16_t memTime2, std::uint16_t dumping2) {
     const std::uint16_t a = Addr();
-    const auto tenths = [](std::uint16_t seconds) {
-        return static_cast<std::uint16_t>(seconds * 10);
-    };
     return WriteInTurn(
         {{NumberedName(SNameActivity, 1), [&] { return SetChannelActivity(a, 1, active1); }},
          {NumberedName(SNameActivity, 2), [&] { return SetChannelActivity(a, 2, active2); }},
-         {NumberedName(SNameMemTime, 1), [&] { return SetTagMemTime(a, 1, tenths(memTime1)); }},
-         {NumberedName(SNameMemTime, 2), [&] { return SetTagMemTime(a, 2, tenths(memTime2)); }},
+         {NumberedName(SNameMemTime, 1), [&] { return SetTagMemTime(a, 1, memTime1); }},
+         {NumberedName(SNameMemTime, 2), [&] { return SetTagMemTime(a, 2, memTime2); }},
          {NumberedName(SNameDumping, 1), [&] { return SetDumping(a, 1, dumping1); }},
          {NumberedName(SNameDumping, 2), [&] { return SetDumping(a, 2, dumping2); }}});
 }
@@ -940,9 +958,9 @@ bool TfrmMain::WriteChannelParamsOf(Page page) {
     const auto active = [&](int ch) -> std::uint16_t {
         return c[ch].active == nullptr ? 1 : FlagByte(c[ch].active->Checked());
     };
-    const auto value = [](const TUpDown* ud) { return static_cast<std::uint16_t>(ud->Position()); };
-    return WriteChannelParams(active(0), value(c[0].memTime), value(c[0].dumping), active(1),
-                              value(c[1].memTime), value(c[1].dumping));
+    return WriteChannelParams(active(0), FieldValue(c[0].memTime, kTenths),
+                              FieldValue(c[0].dumping, 1), active(1),
+                              FieldValue(c[1].memTime, kTenths), FieldValue(c[1].dumping, 1));
 }
 
 bool TfrmMain::WriteAccessConfig() {
@@ -996,7 +1014,7 @@ void TfrmMain::ActivatePage(Page page) {
         for (int ch = 0; ch < 2; ++ch) {
             TAccessConfig& r = AccessConfig[ch];
             const OneTouchAccess& a = oneTouch[ch];
-            r.WaitTag = static_cast<std::uint16_t>(a.waitTag->Position() * 10);
+            r.WaitTag = FieldValue(a.waitTag, kTenths);
             r.CheckOpposit = FlagByte(a.checkOpposit->Checked());
             r.CarSensInv = FlagByte(a.carSensInv->Checked());
             r.CarSensor = 1;
@@ -1026,10 +1044,10 @@ void TfrmMain::ActivatePage(Page page) {
             r.UseButton = FlagByte(s.useButton->Checked());
             r.LockWhileAccess = FlagByte(s.lockWhileAccess->Checked());
             r.ResetByDc = FlagByte(s.resetByDc->Checked());
-            r.CarWaitTime = static_cast<std::uint16_t>(s.carWaitTime->Position() * 10);
-            r.AccWaitTime = static_cast<std::uint16_t>(s.accWaitTime->Position() * 10);
-            r.GateWaitTime = static_cast<std::uint16_t>(s.gateWaitTime->Position() * 10);
-            r.AccDefaultTime = static_cast<std::uint16_t>(s.accDefaultTime->Position() * 10);
+            r.CarWaitTime = FieldValue(s.carWaitTime, kTenths);
+            r.AccWaitTime = FieldValue(s.accWaitTime, kTenths);
+            r.GateWaitTime = FieldValue(s.gateWaitTime, kTenths);
+            r.AccDefaultTime = FieldValue(s.accDefaultTime, kTenths);
         }
         ActivateWithAccess(pgStandard);
         return;

@@ -8,6 +8,8 @@
 #include "Klx45Dll.h"
 #include "ResString.h"
 
+#include <QHash>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -127,6 +129,8 @@ private:
     bool ReadAccessConfig();
     void ShowChannelParams();
     void ShowAccessParams();
+    void ShowReaderValue(TUpDown* ud, std::uint16_t value, int unit);
+    std::uint16_t FieldValue(const TUpDown* ud, int unit) const;
 
     void ShowPage(Page page);
     void actMonitoringExecute() { ShowPage(pgMonitoring); }
@@ -138,6 +142,7 @@ private:
     void edtMemTimeMon1KeyPress(QChar& key);
     void actActivateExecute();
     void ActivatePage(Page page);
+    // Memory times in tenths of a second, as the reader holds them.
     bool WriteChannelParams(std::uint16_t active1, std::uint16_t memTime1, std::uint16_t dumping1,
                             std::uint16_t active2, std::uint16_t memTime2, std::uint16_t dumping2);
     bool WriteChannelParamsOf(Page page);
@@ -191,6 +196,13 @@ private:
     // The last Ethernet start was refused for a host or reader address.
     bool addressesHeldBack_ = false;
     TFailure failure_; // of the running read-out or activation
+    // The reader's value of a number field, in the reader's units, and the
+    // text the field showed for it.
+    struct THeldValue {
+        std::uint16_t value;
+        QString shown;
+    };
+    QHash<const TUpDown*, THeldValue> heldValues_;
     TAfterFailure afterFailure_;
     // The access records hold what the reader gave or took: read or written.
     std::array<bool, 2> accessKnown_{};

@@ -211,6 +211,11 @@ QString InvalidIpMessage(const QString& text) {
     return FormatText(ResText(SInvalidIpAddress), {text});
 }
 
+QString TenthsText(std::uint32_t tenths) {
+    const QString seconds = QString::number(tenths / 10);
+    return tenths % 10 == 0 ? seconds : seconds + QLatin1Char('.') + QString::number(tenths % 10);
+}
+
 QString MacToText(const std::uint8_t* bytes) {
     QStringList pairs;
     for (int i = 0; i < 6; ++i)

@@ -52,6 +52,10 @@ bool IsValidIpText(const QString& text);
 // The message windows show when refusing text that IsValidIpText rejects.
 QString InvalidIpMessage(const QString& text);
 
+// A time in tenths of a second as seconds, with one decimal where there
+// are tenths: 30 gives 3, 35 gives 3.5.
+QString TenthsText(std::uint32_t tenths);
+
 // Six bytes as hexadecimal pairs joined by "-".
 QString MacToText(const std::uint8_t* bytes);
 

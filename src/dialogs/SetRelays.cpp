@@ -152,10 +152,8 @@ void TfrmRelays::ShowTimesOutOfRange(std::uint16_t time1, std::uint16_t time2) {
         const int seconds = times[i] / kTenths;
         if (seconds >= kTimeMin && seconds <= kTimeMax)
             continue;
-        const QString read = times[i] % kTenths == 0
-                                 ? QString::number(seconds)
-                                 : QStringLiteral("%1.%2").arg(seconds).arg(times[i] % kTenths);
-        relays << FormatText(ResText(SRelayTimeRead), {QString::number(i + 1), read});
+        relays << FormatText(ResText(SRelayTimeRead),
+                             {QString::number(i + 1), TenthsText(times[i])});
     }
     sbrStatus->Panel(0)->SetText(
         relays.isEmpty() ? QString()

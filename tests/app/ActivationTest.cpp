@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -232,6 +234,71 @@ TEST_F(ActivationTest, TheOptionsPageHidesActivateAndEnterDoesNothing) {
     Run("actNoGate");
     EXPECT_TRUE(Find<TButton>("btnSave")->isVisible());
     EXPECT_EQ(Find<TPageControl>("pgcScreens")->ActivePageIndex(), 3);
+}
+
+// Values a reader may hold that the page fields cannot: above their range,
+// below it, or with tenths of a second.
+void HoldValuesTheFieldsCannot() {
+    klx45r::test::UpdateReader(1, [](klx45r::ReaderState& r) {
+        r.params.channels[0].memTime = 65535;
+        r.params.channels[1].dumping = 300;
+        r.params.channels[0].access.CarWaitTime = 6553;
+        r.params.channels[1].access.AccWaitTime = 0;
+        r.params.channels[1].access.WaitTag = 55;
+    });
+}
+
+// Each field shows what the reader holds, and Activate writes back what the
+// user did not edit exactly as it was read.
+TEST_F(ActivationTest, ReaderValuesTheFieldsCannotHoldAreShownAndWrittenBackUnchanged) {
+    HoldValuesTheFieldsCannot();
+    Start();
+    EXPECT_EQ(Label("lblChMemTime1"), QStringLiteral("6553.5"));
+    EXPECT_EQ(Label("lblChDumping2"), QStringLiteral("300"));
+    const std::pair<const char*, const char*> shown[] = {
+        {"edtMemTimeMon1", "6553.5"}, {"edtDumpinMon2", "300"},
+        {"Edit5", "6553.5"},          {"Edit8", "300"},
+        {"Edit9", "655.3"},           {"Edit14", "0"},
+        {"edtWaiTagOne2", "5.5"}};
+    for (const auto& [edit, text] : shown)
+        EXPECT_EQ(Find<TEdit>(edit)->Text(), QString::fromLatin1(text)) << edit;
+
+    for (const char* page : {"actMonitoring", "actExtended", "actOneTouch"}) {
+        SCOPED_TRACE(page);
+        Run(page);
+        Mark();
+        QTest::keyClick(Find<TButton>("btnSave"), Qt::Key_Space);
+        const std::vector<std::string> writes = Writes();
+        ASSERT_GE(writes.size(), 6u);
+        EXPECT_EQ(writes[2], "SetTagMemTime 1 1 65535 -> 0");
+        EXPECT_EQ(writes[5], "SetDumping 1 2 300 -> 0");
+        const auto access = CallsOf("SetAccessConfig");
+        if (std::string(page) == "actMonitoring") {
+            EXPECT_TRUE(access.empty());
+            continue;
+        }
+        ASSERT_EQ(access.size(), 2u);
+        EXPECT_EQ(Record(access[0].buffer).CarWaitTime, 6553);
+        EXPECT_EQ(Record(access[1].buffer).AccWaitTime, 0);
+        EXPECT_EQ(Record(access[1].buffer).WaitTag, 55);
+    }
+}
+
+TEST_F(ActivationTest, AFieldTheUserEditedWritesWhatItShows) {
+    HoldValuesTheFieldsCannot();
+    Start();
+    Run("actExtended");
+    TEdit* memTime = Find<TEdit>("Edit5");
+    memTime->setFocus();
+    memTime->selectAll();
+    QTest::keyClicks(memTime, QStringLiteral("7"));
+    Find<TUpDown>("udDumpingStd2")->findChildren<QToolButton*>().at(1)->click(); // down
+    Mark();
+    QTest::keyClick(Find<TButton>("btnSave"), Qt::Key_Space);
+    const std::vector<std::string> writes = Writes();
+    ASSERT_GE(writes.size(), 6u);
+    EXPECT_EQ(writes[2], "SetTagMemTime 1 1 70 -> 0");
+    EXPECT_EQ(writes[5], "SetDumping 1 2 30 -> 0");
 }
 
 } // namespace

@@ -54,9 +54,9 @@ TEST_F(ReadOutTest, ValuesAreShownAsTheyAreMeant) {
     Start();
     EXPECT_EQ(Label("lblReaderMode"), QStringLiteral("No Gate"));
     EXPECT_EQ(Label("lblChActive1"), QStringLiteral("Yes"));
-    EXPECT_EQ(Label("lblChMemTime1"), QStringLiteral("3"));
+    EXPECT_EQ(Label("lblChMemTime1"), QStringLiteral("3.5")); // the tenths as the reader holds
     EXPECT_EQ(Label("lblChActive2"), QStringLiteral("No"));
-    EXPECT_EQ(Label("lblChMemTime2"), QStringLiteral("0"));
+    EXPECT_EQ(Label("lblChMemTime2"), QStringLiteral("0.9"));
     EXPECT_EQ(Label("lblChDumping2"), QStringLiteral("31"));
     EXPECT_TRUE(Find<TCheckBox>("cbxChanActiveStd1")->Checked());
     EXPECT_FALSE(Find<TCheckBox>("cbxChanActiveMon2")->Checked());

@@ -205,6 +205,13 @@ TEST(RUtils, InvalidIpMessage) {
               QStringLiteral("Invalid IP address: 1.2.3.300"));
 }
 
+TEST(RUtils, TenthsText) {
+    EXPECT_EQ(TenthsText(30), QStringLiteral("3"));
+    EXPECT_EQ(TenthsText(35), QStringLiteral("3.5"));
+    EXPECT_EQ(TenthsText(9), QStringLiteral("0.9"));
+    EXPECT_EQ(TenthsText(65535), QStringLiteral("6553.5"));
+}
+
 TEST(RUtils, MacToText) {
     const std::uint8_t mac[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
     EXPECT_EQ(MacToText(mac), QStringLiteral("00-1A-2B-3C-4D-5E"));
