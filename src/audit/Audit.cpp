@@ -13,11 +13,14 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmAudit* frmAudit = nullptr;
 
 namespace {
 
 constexpr unsigned kPollPause = 100;
+constexpr int kPanelWidth = 200, kMinPanelWidth = 8;
 constexpr int kColumnWidths[] = {65, 150, 110, 260};
 
 } // namespace
@@ -52,7 +55,7 @@ TfrmAudit::TfrmAudit(QWidget* parent) : TForm(parent), rows_(new TAuditRows(this
     sbrStatus = new TStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
     for (int i = 0; i < 3; ++i)
-        sbrStatus->AddPanel(200);
+        sbrStatus->AddPanel(kPanelWidth);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cbxClearReaderTransactions, 1);
@@ -168,11 +171,24 @@ void TfrmAudit::btnClearAuditClick() {
     // The polls' OK must not hide that the reader still holds its log.
     const QString failure =
         stat == dsOK ? QString() : FailureText(SFailed, ResText(SNameClearTransactions), stat);
-    sbrStatus->Panel(1)->SetText(failure);
+    ShowClearFailure(failure);
     if (!failure.isEmpty())
         platform::Application()->MessageDlg(failure, mtError, mbOK);
     if (polling_)
         InstallIdle();
+}
+
+// The first two panels are mostly empty: the failure takes the room of both,
+// and of the status panel what its status word leaves.
+void TfrmAudit::ShowClearFailure(const QString& failure) {
+    const int needed = sbrStatus->fontMetrics().horizontalAdvance(failure) + 16;
+    const int told = failure.isEmpty() ? kPanelWidth : std::max(kPanelWidth, needed);
+    const int first = std::max(kMinPanelWidth, 2 * kPanelWidth - told);
+    const int rest = width() - first - told - 16;
+    sbrStatus->Panel(1)->SetText(failure);
+    sbrStatus->Panel(1)->SetWidth(told);
+    sbrStatus->Panel(0)->SetWidth(first);
+    sbrStatus->Panel(2)->SetWidth(std::clamp(rest, kMinPanelWidth, kPanelWidth));
 }
 
 std::uint16_t TfrmAudit::ShowStatus(std::uint16_t stat) {

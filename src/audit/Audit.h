@@ -36,6 +36,7 @@ private:
     bool AppendLogLine(const QString& line) const;
     void FormHide();
     void btnClearAuditClick();
+    void ShowClearFailure(const QString& failure);
     std::uint16_t ShowStatus(std::uint16_t stat);
     void InstallIdle();
 
