@@ -92,11 +92,9 @@ TEST_P(StorageTest, ADatabaseOfOtherTablesIsRefusedByNameAndLeftAsItIs) {
 }
 
 TEST_P(StorageTest, TwoWritersAtOnceLoseNothing) {
+    // Both start on a new database: the first makes the schema, the other
+    // finds it made.
     constexpr int kEach = 40;
-    {
-        auto inv = Open(); // the schema exists before the race
-        ASSERT_TRUE(inv);
-    }
     std::vector<QString> errors(2);
     const auto writer = [&](int w) {
         Result<std::unique_ptr<Inventory>> r = Inventory::Open(location);

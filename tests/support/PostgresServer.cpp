@@ -131,6 +131,12 @@ bool PostgresServer::Init() {
 }
 
 bool PostgresServer::Start() {
+    const QStringList data{QStringLiteral("-D"), folder_ + QStringLiteral("/data")};
+    // A kept cluster whose server outlived a run that crashed is used as it is.
+    if (Run(Bin(QStringLiteral("pg_ctl")), data + QStringList{QStringLiteral("status")}, true)) {
+        running_ = true;
+        return true;
+    }
     running_ = Run(Bin(QStringLiteral("pg_ctl")),
                    {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-l"),
                     folder_ + QStringLiteral("/data/server.log"), QStringLiteral("-w"),
