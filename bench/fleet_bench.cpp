@@ -302,6 +302,40 @@ qint64 Size(Engine& e) {
     return bytes;
 }
 
+// The floor of every record: one transaction that changes one row, committed
+// as durably as the inventory commits (a synchronous write to the disk).
+void BM_Baseline_DurableCommit(benchmark::State& state) {
+    KLX_ENGINE_OR_SKIP(state);
+    (void)inv;
+    const bool sqlite = engine->location.engine == Location::Engine::SQLite;
+    const QString name = QStringLiteral("fleet-bench-commit");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", name);
+        db.setDatabaseName(sqlite ? engine->location.path : engine->location.database);
+        db.setHostName(engine->location.host);
+        db.setUserName(engine->location.user);
+        db.open();
+        QSqlQuery q(db);
+        if (sqlite)
+            q.exec("PRAGMA journal_mode = WAL");
+        q.prepare("UPDATE fleet_readers SET note = ? WHERE serial = ?");
+        int n = 0;
+        for (auto _ : state) {
+            db.transaction();
+            q.addBindValue(QString::number(++n));
+            q.addBindValue(Packed(SerialOf(0)));
+            q.exec();
+            db.commit();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+BENCHMARK(BM_Baseline_DurableCommit)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
 // Recording a complete read of a reader past the data set's, whose values
 // change at every read (changed = 1) or never (changed = 0).
 void BM_RecordRead(benchmark::State& state) {

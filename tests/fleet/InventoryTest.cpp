@@ -97,6 +97,9 @@ TEST_P(InventoryTest, LabelsAreStoredAndShownAsTyped) {
     EXPECT_EQ(shown.value.reader.gate, QStringLiteral("Gate 2"));
     EXPECT_FALSE(
         inv->SetLabels(kSouth, {QStringLiteral("Depot"), std::nullopt, std::nullopt}).Ok());
+    // PostgreSQL's text holds no NUL: refused on both engines alike.
+    EXPECT_FALSE(
+        inv->SetLabels(kNorth, {QStringLiteral("a") + QChar(0), std::nullopt, std::nullopt}).Ok());
 }
 
 TEST_P(InventoryTest, ListFiltersBySiteAndTellsTheLastChecksDrift) {
