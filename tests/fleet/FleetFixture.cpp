@@ -63,24 +63,40 @@ std::unique_ptr<fleet::Inventory> FleetTest::Open() {
     return std::move(r.value);
 }
 
-void FleetTest::RawSql(const QString& sql) {
+namespace {
+
+// Runs use on a connection of its own to the test's database.
+template <class Use> void OnOwnConnection(const fleet::Location& l, Use use) {
     const QString name = QStringLiteral("fleet-test-raw");
     {
+        const bool sqlite = l.engine == fleet::Location::Engine::SQLite;
         QSqlDatabase db = QSqlDatabase::addDatabase(
-            GetParam() == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-            name);
-        if (GetParam() == Engine::SQLite) {
-            db.setDatabaseName(location.path);
-        } else {
-            db.setDatabaseName(location.database);
-            db.setHostName(location.host);
-            db.setUserName(location.user);
-        }
+            sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        db.setDatabaseName(sqlite ? l.path : l.database);
+        db.setHostName(l.host);
+        db.setUserName(l.user);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << ": " << sql.toStdString();
+        use(q);
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+void FleetTest::RawSql(const QString& sql) {
+    OnOwnConnection(location, [&](QSqlQuery& q) {
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << ": " << sql.toStdString();
+    });
+}
+
+int FleetTest::Count(const QString& sql) {
+    int n = -1;
+    OnOwnConnection(location, [&](QSqlQuery& q) {
+        if (q.exec(sql) && q.next())
+            n = q.value(0).toInt();
+    });
+    return n;
 }
 
 } // namespace fleet_tests

@@ -31,6 +31,8 @@ protected:
     std::unique_ptr<fleet::Inventory> Open();
     // Runs SQL on a connection of the test's own, outside the inventory.
     void RawSql(const QString& sql);
+    // The first value a query gives on such a connection, -1 when it fails.
+    int Count(const QString& sql);
 
     QTemporaryDir dir;
     fleet::Location location;

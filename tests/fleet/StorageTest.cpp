@@ -6,8 +6,6 @@
 #include "Schema.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <csignal>
@@ -26,26 +24,6 @@ const Serial kYard{{0x10, 0x20, 0x30, 0x41, 0x01, 0x01, 0x02}};
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Rows of a table, counted over a connection of the test's own.
-int Count(const Location& l, const QString& sql) {
-    const QString name = QStringLiteral("fleet-test-count");
-    int n = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            l.engine == Location::Engine::SQLite ? "QSQLITE" : "QPSQL", name);
-        db.setDatabaseName(l.engine == Location::Engine::SQLite ? l.path : l.database);
-        db.setHostName(l.host);
-        db.setUserName(l.user);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                n = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
 }
 
 using StorageTest = FleetTest;
@@ -69,8 +47,8 @@ TEST_P(StorageTest, AnInventoryOfANewerVersionIsRefusedAndLeftAsItIs) {
     if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(FileBytes(location.path), before);
     }
-    EXPECT_EQ(Count(location, "SELECT COUNT(*) FROM fleet_schema"), 2);
-    EXPECT_EQ(Count(location, "SELECT COUNT(*) FROM fleet_versions"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_schema"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_versions"), 1);
 }
 
 TEST_P(StorageTest, ADatabaseOfOtherTablesIsRefusedByNameAndLeftAsItIs) {
@@ -87,8 +65,8 @@ TEST_P(StorageTest, ADatabaseOfOtherTablesIsRefusedByNameAndLeftAsItIs) {
     if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(FileBytes(location.path), before);
     }
-    EXPECT_EQ(Count(location, "SELECT total FROM invoices"), 250);
-    EXPECT_EQ(Count(location, "SELECT COUNT(*) FROM fleet_readers"), -1);
+    EXPECT_EQ(Count("SELECT total FROM invoices"), 250);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_readers"), -1);
 }
 
 TEST_P(StorageTest, TwoWritersAtOnceLoseNothing) {
@@ -148,7 +126,7 @@ TEST_P(StorageTest, AWriterKilledMidwayLeavesNoHalfRecord) {
         _exit(1);
     }
     // Let it write a while, then kill it wherever it is.
-    for (int i = 0; i < 500 && Count(location, "SELECT COUNT(*) FROM fleet_versions") < 20; ++i)
+    for (int i = 0; i < 500 && Count("SELECT COUNT(*) FROM fleet_versions") < 20; ++i)
         QThread::msleep(20);
     QThread::msleep(37);
     kill(child, SIGKILL);
