@@ -280,6 +280,16 @@ void BM_Show(benchmark::State& state) {
 }
 BENCHMARK(BM_Show)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A search over every reader's latest configuration (fleet find).
+void BM_Find(benchmark::State& state) {
+    KLX_ENGINE_OR_SKIP(state);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = inv.Find({QStringLiteral("network.name=Gate 7")}).value.size();
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The database's size on disk, as the engine counts it; SQLite's journal is
 // first written back into the file, so that only the file's own growth counts.
 qint64 Size(Engine& e) {
