@@ -6,6 +6,9 @@
 #include "SqlSession.h"
 
 #include <QSysInfo>
+#include <QTimeZone>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -25,8 +28,36 @@ QString Now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
+// The stored form is always Now()'s, "2026-12-15T10:20:27.123Z": read by
+// position, as a list of thousands of readers reads three of them a row.
 QDateTime Time(const QVariant& v) {
-    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toUTC();
+    const QString t = v.toString();
+    const auto number = [&](int from, int digits) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i) {
+            const int d = t.at(i).digitValue();
+            if (d < 0)
+                return -1;
+            n = n * 10 + d;
+        }
+        return n;
+    };
+    if (t.size() == 24 && t.at(10) == QLatin1Char('T') && t.at(23) == QLatin1Char('Z')) {
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, QTimeZone::utc());
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs).toUTC();
+}
+
+// The stored form of a serial: 14 hex digits.
+Serial Unpacked(const QVariant& v) {
+    const QByteArray bytes = QByteArray::fromHex(v.toString().toLatin1());
+    Serial s{};
+    if (bytes.size() == static_cast<qsizetype>(s.size()))
+        std::copy(bytes.begin(), bytes.end(), s.begin());
+    return s;
 }
 
 QString Packed(const Serial& serial) {
@@ -59,7 +90,7 @@ const QString kReaderColumns =
 
 ReaderRow ReadReader(const QSqlQuery& q) {
     ReaderRow r;
-    r.serial = ParseSerialHex(q.value(0).toString()).value_or(Serial{});
+    r.serial = Unpacked(q.value(0));
     r.serialText = q.value(1).toString();
     r.model = q.value(2).toString();
     r.firmware = q.value(3).toString();
@@ -338,7 +369,7 @@ Result<Serial> Inventory::Lookup(const QString& text) {
         return R::Failed(s_->Error());
     QStringList found;
     while (s_->Last().next())
-        found << SerialHex(ParseSerialHex(s_->Last().value(0).toString()).value_or(Serial{}));
+        found << SerialHex(Unpacked(s_->Last().value(0)));
     s_->FinishAll();
     if (found.size() == 1)
         return R::Of(*ParseSerialHex(found.front()));
