@@ -125,6 +125,10 @@ Outcome PrepareSchema(SqlSession& s) {
     if (!Refuse(s, found))
         return Outcome::Failed(s.Error());
     if (s.IsSQLite()) {
+        // A configuration version is about 2 KB: a new file takes pages of
+        // 8 KB, three versions to a page, where 4 KB pages hold only one.
+        if (found == 0 && !s.Run(QStringLiteral("PRAGMA page_size = 8192")))
+            return Outcome::Failed(s.Error());
         if (!s.Run(QStringLiteral("PRAGMA journal_mode = WAL")) ||
             !s.Run(QStringLiteral("PRAGMA foreign_keys = ON")))
             return Outcome::Failed(s.Error());
