@@ -69,8 +69,12 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
+    // Reading a transaction takes it off the reader: nothing is asked for
+    // once standard output fails (the caller says so, exit 3).
     if (options.format == AuditFormat::Csv)
         io.out << "time,channel,tag,event_code,event\n";
+    if (!OutputWritten(io))
+        return kExitFile;
     DeviceStatus failing = dsOK; // said once per run of failures
     while (!Interrupted()) {
         TTransactionRec t{};
@@ -93,8 +97,8 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
             platform::Sleep(kIdleMs);
             continue;
         }
+        // The log first: it is the record that must not lose a transaction.
         const QString event = EventText(t.EventCode);
-        io.out << Line(options.format, t, event) << '\n';
         if (log.isOpen()) {
             const QByteArray bytes = AuditLogLine(t, event).toUtf8();
             if (log.write(bytes) != bytes.size() || !log.flush()) {
@@ -102,6 +106,9 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
                 return kExitFile;
             }
         }
+        io.out << Line(options.format, t, event) << '\n';
+        if (!OutputWritten(io))
+            return kExitFile;
     }
     io.out.flush();
     return kExitInterrupted;

@@ -5,6 +5,7 @@
 #include "Klx45Dll.h"
 #include "RUtils.h"
 #include "ReaderConfigFile.h"
+#include "ReaderSearch.h"
 
 #include <QJsonArray>
 
@@ -24,8 +25,7 @@ ReadResult ReadReader(const Target& target, const Io& io) {
     if (read.stopped)
         Message(io, QStringLiteral("interrupted"));
     else if (!read.Complete())
-        Message(io, ReaderLabel(target, address) + QStringLiteral(": ") +
-                        read.FailuresText().replace(QLatin1Char('\n'), QStringLiteral("; ")));
+        Message(io, ReaderLabel(target, address) + QStringLiteral(": ") + ReadFailureText(read));
     return read;
 }
 
@@ -40,15 +40,45 @@ constexpr Field kInfoFields[] = {fMode,     fActive1,  fMemTime1, fDumping1, fAc
 
 } // namespace
 
+namespace {
+
+// The exit status a scan's answer gives; time-outs and readers found are OK.
+ExitStatus ScanExit(const AddressAnswer& a) {
+    switch (a.presence) {
+    case Presence::Absent:
+    case Presence::Found:
+        return kExitOk;
+    case Presence::Damaged:
+    case Presence::InterfaceFailed:
+        return kExitNoAnswer;
+    case Presence::Refused:
+        break;
+    }
+    return kExitRefused;
+}
+
+} // namespace
+
 ExitStatus Scan(const ScanOptions& options, const Io& io) {
     if (!Start(Target{}, io))
         return kExitNoAnswer;
     const bool progress = io.errIsTerminal && !io.json;
     QJsonArray found;
-    Table table;
-    table.Add({QStringLiteral("ADDRESS"), QStringLiteral("FIRMWARE")});
+    // Text: each reader as it answers, in columns as wide as the header's.
+    const auto row = [&](const QString& address, const QString& firmware, const QString& status) {
+        if (progress)
+            io.err << "\r\033[K";
+        io.out << Printable(address.leftJustified(9) +
+                            (status.isEmpty() ? firmware : firmware.leftJustified(10) + status))
+               << '\n';
+        io.out.flush();
+    };
+    if (!io.json)
+        row(QStringLiteral("ADDRESS"), QStringLiteral("FIRMWARE"), QString());
+    ExitStatus exit = kExitOk;
     bool interrupted = false;
-    for (int a = options.from; a <= options.to; ++a) {
+    bool ended = false;
+    for (int a = options.from; a <= options.to && !ended; ++a) {
         if (Interrupted()) {
             interrupted = true;
             break;
@@ -60,25 +90,47 @@ ExitStatus Scan(const ScanOptions& options, const Io& io) {
                           .arg(options.to);
             io.err.flush();
         }
-        TReaderVersion version{};
-        if (GetVersion(static_cast<std::uint16_t>(a), &version) != dsOK)
+        const AddressAnswer answer = AskAddress(static_cast<std::uint16_t>(a));
+        if (exit == kExitOk)
+            exit = ScanExit(answer);
+        const QString status = StatusWord(answer.status);
+        if (answer.presence == Presence::InterfaceFailed) {
+            if (progress)
+                io.err << "\r\033[K";
+            Message(io, QStringLiteral("address %1: %2; the scan ends here").arg(a).arg(status));
+            ended = true;
+        }
+        if (!answer.Present())
             continue;
+        const bool whole = answer.presence == Presence::Found;
         const QString firmware =
-            QStringLiteral("%1.%2").arg(version.Bytes[5]).arg(version.Bytes[6]);
+            whole ? QStringLiteral("%1.%2").arg(answer.firmware[0]).arg(answer.firmware[1])
+                  : QString();
         found.append(
-            QJsonObject{{QStringLiteral("address"), a}, {QStringLiteral("firmware"), firmware}});
-        table.Add({QString::number(a), firmware});
+            QJsonObject{{QStringLiteral("address"), a},
+                        {QStringLiteral("firmware"), whole ? QJsonValue(firmware) : QJsonValue()},
+                        {QStringLiteral("status"), status}});
+        if (!io.json)
+            row(QString::number(a), whole ? firmware : QStringLiteral("-"),
+                whole ? QString() : status);
+        if (!whole)
+            Message(io, QStringLiteral("address %1 answered %2").arg(a).arg(status));
     }
     if (progress)
         io.err << "\r\033[K";
     if (interrupted)
         Message(io, QStringLiteral("interrupted; the addresses asked so far are listed"));
-    if (io.json)
-        PrintJson(io.out,
-                  {{QStringLiteral("readers"), found}, {QStringLiteral("complete"), !interrupted}});
-    else
-        table.Print(io.out);
-    return interrupted ? kExitInterrupted : kExitOk;
+    if (io.json) {
+        QJsonObject doc{{QStringLiteral("readers"), found},
+                        {QStringLiteral("complete"), !interrupted && !ended}};
+        if (exit != kExitOk || interrupted) {
+            doc.insert(QStringLiteral("error"), io.messages.join(QStringLiteral("; ")));
+            doc.insert(QStringLiteral("exit_status"),
+                       static_cast<int>(interrupted ? kExitInterrupted : exit));
+        }
+        PrintJson(io, doc);
+    }
+    return interrupted ? kExitInterrupted : exit;
 }
 
 ExitStatus Info(const Target& target, const Io& io) {
@@ -107,14 +159,20 @@ ExitStatus Info(const Target& target, const Io& io) {
         table.Add({KeyOf(f), ValueText(f, c.Get(f))});
     }
     doc.insert(QStringLiteral("values"), values);
+    // A document of what could not be read would be nulls: a failure is
+    // printed as one (by the caller).
+    if (!read.Complete() && io.json)
+        return ReadFailureExit(read);
     if (io.json)
-        PrintJson(io.out, doc);
+        PrintJson(io, doc);
     else
         table.Print(io.out);
     return read.Complete() ? kExitOk : ReadFailureExit(read);
 }
 
 ExitStatus Read(const Target& target, const QString& file, const Io& io) {
+    if (!CheckDestination(file, io))
+        return kExitFile;
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
@@ -125,15 +183,20 @@ ExitStatus Read(const Target& target, const QString& file, const Io& io) {
         Message(io, QStringLiteral("nothing saved"));
         return ReadFailureExit(read);
     }
+    if (file == QLatin1String("-")) {
+        const QByteArray text = WriteConfigText(read.config);
+        io.out.write(text.constData(), static_cast<std::streamsize>(text.size()));
+        return kExitOk;
+    }
     QString error;
     if (!SaveConfigFile(file, read.config, &error)) {
-        Message(io, error);
+        Message(io, QStringLiteral("cannot write %1: %2").arg(file, error));
         return kExitFile;
     }
     if (io.json) {
         QJsonObject doc = ReaderKey(target, address);
         doc.insert(QStringLiteral("file"), file);
-        PrintJson(io.out, doc);
+        PrintJson(io, doc);
     } else {
         io.out << QStringLiteral("Saved the configuration of %1 to %2\n")
                       .arg(ReaderLabel(target, address), file);
@@ -142,21 +205,19 @@ ExitStatus Read(const Target& target, const QString& file, const Io& io) {
 }
 
 ExitStatus Diff(const Target& target, const QString& file, bool network, const Io& io) {
-    const ParsedFile parsed = LoadConfigFile(file);
-    if (!parsed.Ok()) {
-        Message(io, file + QStringLiteral(": ") + parsed.ProblemsText());
+    const std::optional<ReaderConfig> wanted = LoadConfig(file, io);
+    if (!wanted)
         return kExitFile;
-    }
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
     const ReadResult read = ReadReader(target, io);
-    if (read.stopped || !Unreadable(read, parsed.config, network).empty())
+    if (read.stopped || !Unreadable(read, *wanted, network).empty())
         return ReadFailureExit(read);
     QJsonArray differences;
     Table table;
     table.Add({QStringLiteral("KEY"), QStringLiteral("READER"), QStringLiteral("FILE")});
-    for (const Difference& d : Compare(read.config, parsed.config)) {
+    for (const Difference& d : Compare(read.config, *wanted)) {
         if (!network && IsNetworkGroup(Info(d.field).group))
             continue;
         differences.append(QJsonObject{{QStringLiteral("key"), KeyOf(d.field)},
@@ -168,7 +229,7 @@ ExitStatus Diff(const Target& target, const QString& file, bool network, const I
         QJsonObject doc = ReaderKey(target, address);
         doc.insert(QStringLiteral("different"), !differences.isEmpty());
         doc.insert(QStringLiteral("differences"), differences);
-        PrintJson(io.out, doc);
+        PrintJson(io, doc);
     } else if (differences.isEmpty()) {
         io.out << QStringLiteral("No differences\n");
     } else {

@@ -1,6 +1,7 @@
 #include "ClockWords.h"
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "Klx45Dll.h"
 #include "RUtils.h"
 #include "Sleep.h"
@@ -33,7 +34,7 @@ void Report(const Io& io, const Target& target, QJsonObject json, const QString&
         QJsonObject doc = ReaderKey(target, target.addresses.front());
         for (auto it = json.begin(); it != json.end(); ++it)
             doc.insert(it.key(), it.value());
-        PrintJson(io.out, doc);
+        PrintJson(io, doc);
     } else {
         io.out << text << '\n';
     }
@@ -118,7 +119,11 @@ ExitStatus Reset(const Target& target, bool confirmed, const Io& io) {
         std::string answer;
         const QByteArray prompt =
             QStringLiteral("Reset %1 to its factory settings? [y/N] ").arg(label).toUtf8();
-        if (!ReadLine(io, prompt.constData(), answer) || (answer != "y" && answer != "yes")) {
+        const bool got = ReadLine(io, prompt.constData(), answer);
+        if (Interrupted())
+            return kExitInterrupted;
+        const QString word = QString::fromStdString(answer).trimmed().toLower();
+        if (!got || (word != QLatin1String("y") && word != QLatin1String("yes"))) {
             Message(io, QStringLiteral("nothing reset"));
             return kExitOk;
         }
@@ -142,6 +147,10 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
     }
     QString password = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     std::fill(line.begin(), line.end(), '\0');
+    if (Interrupted()) {
+        password.fill(QLatin1Char(' '));
+        return kExitInterrupted;
+    }
     QString problem;
     if (!got || password.isEmpty())
         problem = QStringLiteral("no password on standard input; 'password clear' removes it");
@@ -150,6 +159,10 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
             QStringLiteral("the password is longer than %1 characters").arg(kMaxPasswordLength);
     else if (!FitsInBytes(password))
         problem = QStringLiteral("the password holds a character the reader cannot store");
+    else if (std::any_of(password.begin(), password.end(), [](QChar c) {
+                 return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+             }))
+        problem = QStringLiteral("the password holds a control character");
     if (!problem.isEmpty()) {
         Message(io, problem);
         return kExitUsage;

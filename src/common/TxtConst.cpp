@@ -157,6 +157,7 @@ const platform::TModule HInstance{
      "Search finished: %s reader(s) found; %s address(es) answered with an error."},
     {Id(SSearchStopped), "Search stopped at address %s: %s. %s reader(s) found."},
     {Id(SSearchNotStarted), "The interface is not started: no address was asked."},
+    {Id(SCfgNotRegularFile), "not a regular file"},
     {Id(SEvtNewTagFound), "New tag found"},
     {Id(SEvtTagLoss), "Tag loss..."},
     {Id(SEvtGateOpened), "Gate opened"},

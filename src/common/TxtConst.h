@@ -161,6 +161,7 @@ inline constexpr platform::TResStringRec SReaderAnsweredError = txt_detail::Res(
 inline constexpr platform::TResStringRec SSearchFinishedErrors = txt_detail::Res(65086);
 inline constexpr platform::TResStringRec SSearchStopped = txt_detail::Res(65087);
 inline constexpr platform::TResStringRec SSearchNotStarted = txt_detail::Res(65088);
+inline constexpr platform::TResStringRec SCfgNotRegularFile = txt_detail::Res(65089);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

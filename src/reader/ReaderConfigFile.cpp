@@ -4,6 +4,7 @@
 #include "TxtConst.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -539,6 +540,11 @@ ParsedFile ParseConfigText(const QByteArray& text) {
 }
 
 bool SaveConfigFile(const QString& path, const ReaderConfig& config, QString* error) {
+    // Replacing a FIFO, a device or a folder with a file would destroy it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        *error = ResText(SCfgNotRegularFile);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(WriteConfigText(config)) < 0 ||
         !file.commit()) {
