@@ -152,7 +152,7 @@ const platform::TModule HInstance{
      "%s group(s) written; stopped while reading them back, so they are not verified."},
     {Id(SCfgApplyVerifyFailed),
      "%s group(s) written; reading them back failed, so they are not verified:"},
-    {Id(SReaderAnsweredError), "Addr=%s answered with an error (%s)"},
+    {Id(SReaderAnsweredError), "Addr=%s [Error: %s]"},
     {Id(SSearchFinishedErrors),
      "Search finished: %s reader(s) found; %s address(es) answered with an error."},
     {Id(SSearchStopped), "Search stopped at address %s: %s. %s reader(s) found."},

@@ -81,11 +81,9 @@ TEST_F(FindReadersTest, AddressesThatAnswerWithAnErrorAreListedAndCounted) {
     klx45r::test::InjectFault("GetVersion", dsBadCrc, 0, 7);
     klx45r::test::InjectFault("GetVersion", dsInvalidCommand, 0, 9);
     Search(1, 10, [] {
-        EXPECT_EQ(
-            Found(),
-            (QStringList{QStringLiteral("Addr=03 [Version 2.3]"),
-                         QStringLiteral("Addr=07 answered with an error (Bad CRC)"),
-                         QStringLiteral("Addr=09 answered with an error (Invalid Command)")}));
+        EXPECT_EQ(Found(), (QStringList{QStringLiteral("Addr=03 [Version 2.3]"),
+                                        QStringLiteral("Addr=07 [Error: Bad CRC]"),
+                                        QStringLiteral("Addr=09 [Error: Invalid Command]")}));
         EXPECT_EQ(frmFindReaders->lblSearchState->text(),
                   QStringLiteral("Search finished: 1 reader(s) found; 2 address(es) answered "
                                  "with an error."));
