@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "Interrupt.h"
@@ -5,6 +6,10 @@
 #include "ReaderConfigFile.h"
 
 #include <QJsonArray>
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
 
 namespace cli {
 namespace {
@@ -208,4 +213,27 @@ ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io
     return exit;
 }
 
+void AddApply(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand(
+        "apply", "Write a configuration file to readers, reader by reader, verifying each");
+    struct Args {
+        std::string file;
+        ApplyOptions options;
+    };
+    auto args = std::make_shared<Args>();
+    command->add_option("FILE", args->file, "The configuration file; - standard input")->required();
+    command->add_flag("--dry-run", args->options.dryRun,
+                      "Show what would be written; write nothing");
+    command->add_flag("--network", args->options.network,
+                      "Apply the network settings too (one reader)");
+    command->add_flag("--keep-going", args->options.keepGoing,
+                      "Go on with the other readers after one fails");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, args, connection] {
+        if (const std::optional<Target> target = connection->Resolve(run, true)) {
+            args->options.file = QString::fromStdString(args->file);
+            run.status = Apply(*target, args->options, run.io);
+        }
+    });
+}
 } // namespace cli

@@ -1,4 +1,5 @@
 #include "AuditLog.h"
+#include "CommandLine.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "Interrupt.h"
@@ -8,6 +9,11 @@
 
 #include <QFile>
 #include <QJsonDocument>
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <memory>
 
 namespace cli {
 namespace {
@@ -114,4 +120,36 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
     return kExitInterrupted;
 }
 
+void AddAudit(CLI::App& app, Invocation& run) {
+    CLI::App* command =
+        app.add_subcommand("audit", "Print one reader's transactions, taking them off the reader");
+    struct Args {
+        AuditOptions options;
+        std::string format = "text";
+        std::string log;
+    };
+    auto args = std::make_shared<Args>();
+    command->add_flag("--follow", args->options.follow,
+                      "Go on printing them as they come until interrupted");
+    command->add_option("--format", args->format, "text, csv or jsonl (one JSON document a line)")
+        ->type_name("FORMAT");
+    command->add_option("--log", args->log, "Append them to FILE in the audit log's format")
+        ->type_name("FILE");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, args, connection] {
+        static const std::map<std::string, AuditFormat> kFormats = {
+            {"text", AuditFormat::Text}, {"csv", AuditFormat::Csv}, {"jsonl", AuditFormat::Jsonl}};
+        const auto format = kFormats.find(args->format);
+        if (format == kFormats.end())
+            return run.Usage(QStringLiteral("--format: %1 is not text, csv or jsonl")
+                                 .arg(QString::fromStdString(args->format)));
+        const std::optional<Target> target = connection->Resolve(run);
+        if (!target)
+            return;
+        // One JSON document per transaction: the stream cannot wait for its end.
+        args->options.format = run.io.json ? AuditFormat::Jsonl : format->second;
+        args->options.log = QString::fromStdString(args->log);
+        run.status = Audit(*target, args->options, run.io);
+    });
+}
 } // namespace cli

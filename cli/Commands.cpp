@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CommandLine.h"
 #include "CommandSupport.h"
 #include "Interrupt.h"
 #include "Klx45Dll.h"
@@ -8,6 +9,10 @@
 #include "ReaderSearch.h"
 
 #include <QJsonArray>
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
 
 namespace cli {
 namespace {
@@ -238,4 +243,74 @@ ExitStatus Diff(const Target& target, const QString& file, bool network, const I
     return differences.isEmpty() ? kExitOk : kExitDifferent;
 }
 
+// ---------------------------------------------------------------- the command line
+
+void AddScan(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand("scan", "Find the readers on the RS-485 bus");
+    struct Range {
+        std::string from = "1";
+        std::string to = "254";
+    };
+    auto range = std::make_shared<Range>();
+    command->add_option("--from", range->from, "First address asked")
+        ->type_name("N")
+        ->capture_default_str();
+    command->add_option("--to", range->to, "Last address asked")
+        ->type_name("N")
+        ->capture_default_str();
+    AddJsonFlag(command, run);
+    command->callback([&run, range] {
+        const std::optional<std::uint16_t> from = ParseAddress(range->from);
+        const std::optional<std::uint16_t> to = ParseAddress(range->to);
+        if (!from || !to)
+            return run.Usage(QStringLiteral("%1: not an address from 1 to 254: %2")
+                                 .arg(from ? QStringLiteral("--to") : QStringLiteral("--from"),
+                                      QString::fromStdString(from ? range->to : range->from)));
+        if (*from > *to)
+            return run.Usage(QStringLiteral("scan: --from must not be above --to"));
+        run.status = Scan({*from, *to}, run.io);
+    });
+}
+
+void AddInfo(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand("info", "Show one reader's identity and read-out");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, connection] {
+        if (const std::optional<Target> target = connection->Resolve(run))
+            run.status = Info(*target, run.io);
+    });
+}
+
+void AddRead(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand("read", "Save one reader's configuration to a file");
+    auto file = std::make_shared<std::string>();
+    command->add_option("-o,--output", *file, "The configuration file to write; - standard output")
+        ->required()
+        ->type_name("FILE");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, file, connection] {
+        if (*file == "-" && run.io.json)
+            return run.Usage(QStringLiteral(
+                "read -o - writes the file to standard output; --json cannot share it"));
+        if (const std::optional<Target> target = connection->Resolve(run))
+            run.status = Read(*target, QString::fromStdString(*file), run.io);
+    });
+}
+
+void AddDiff(CLI::App& app, Invocation& run) {
+    CLI::App* command =
+        app.add_subcommand("diff", "Show what differs between one reader and a configuration file");
+    struct Args {
+        std::string file;
+        bool network = false;
+    };
+    auto args = std::make_shared<Args>();
+    command->add_option("FILE", args->file, "The configuration file; - standard input")->required();
+    command->add_flag("--network", args->network, "Compare the network settings too");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, args, connection] {
+        if (const std::optional<Target> target = connection->Resolve(run))
+            run.status = Diff(*target, QString::fromStdString(args->file), args->network, run.io);
+    });
+}
 } // namespace cli
