@@ -126,7 +126,7 @@ public:
 
     Reply Exchange(std::optional<std::uint16_t> address, const Request& request) override {
         if (lost_) {
-            return Reply{dsInterfaceError, {}, false};
+            return StatusReply(dsInterfaceError);
         }
         const auto deadline = SteadyClock::now() +
                               std::chrono::milliseconds(std::max(timeoutMs_, kLeastAnswerWaitMs));
@@ -137,13 +137,13 @@ public:
         case Outcome::Answer:
             return ReplyToRequest(frame, answer);
         case Outcome::NoAnswer:
-            return Reply{dsTimeout, {}, true};
+            return StatusReply(dsTimeout, true);
         case Outcome::Damaged:
-            return Reply{dsBadCrc, {}, false};
+            return StatusReply(dsBadCrc);
         case Outcome::Lost:
             break;
         }
-        return Reply{dsInterfaceError, {}, false};
+        return StatusReply(dsInterfaceError);
     }
 
     unsigned TimeoutMs() const override { return timeoutMs_; }
