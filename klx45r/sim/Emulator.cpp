@@ -18,6 +18,9 @@ std::string OperationText(std::uint8_t operation) {
     if (operation == wire::kStart) {
         return "Start";
     }
+    if (operation == wire::kResume) {
+        return "Resume";
+    }
     return operation < kCommandCount ? CommandName(static_cast<Command>(operation))
                                      : "Operation" + std::to_string(operation);
 }
@@ -68,9 +71,11 @@ Reply Emulator::Serve(Session& session, const wire::Frame& request) {
     if (request.kind != wire::Kind::Request) {
         return StatusReply(dsInvalidCommand);
     }
-    if (request.operation == wire::kStart) {
+    if (request.operation == wire::kStart || request.operation == wire::kResume) {
         // A start is where readers take up changed network settings.
-        bus_.ApplyNetwork();
+        if (request.operation == wire::kStart) {
+            bus_.ApplyNetwork();
+        }
         session.transport.reset();
         TransportFor(session, request);
         Reply reply;

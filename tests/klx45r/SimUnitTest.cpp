@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -120,7 +121,16 @@ TEST_F(StateFileOnDisk, WrittenFileReplacesTheOldOneWhole) {
     ASSERT_EQ(readers.size(), 1u);
     ExpectSameReader(readers[0], ChangedReader());
     // No temporary file is left beside it.
-    EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);
+    std::vector<std::string> names;
+    DIR* folder = opendir(folder_.c_str());
+    ASSERT_NE(folder, nullptr);
+    for (const dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        if (entry->d_name[0] != '.') {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    closedir(folder);
+    EXPECT_EQ(names, std::vector<std::string>{"state"});
 }
 
 TEST_F(StateFileOnDisk, MissingAndDamagedFilesAreTold) {
