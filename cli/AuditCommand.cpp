@@ -6,6 +6,7 @@
 #include "RUtils.h"
 #include "Sleep.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -15,6 +16,9 @@ namespace {
 // The pause after an empty answer; while the reader has transactions, they
 // are asked for without a pause, so the reader's log never fills up.
 constexpr unsigned kIdleMs = 20;
+// A follow that has not reached the reader for this long gives up: the
+// library connects again by itself, so a short outage only pauses it.
+constexpr int kGiveUpMs = 10000;
 
 // 2014-11-05T09:07:03, from the numbers as they are.
 QString IsoTime(const TTransactionRec& t) {
@@ -72,6 +76,7 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
     if (options.format == AuditFormat::Csv)
         io.out << "time,channel,tag,event_code,event\n";
     DeviceStatus failing = dsOK; // said once per run of failures
+    QDeadlineTimer unreached;
     while (!Interrupted()) {
         TTransactionRec t{};
         const DeviceStatus st = AskTransaction(address, &t);
@@ -79,8 +84,10 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
             if (st != failing)
                 Message(io,
                         QStringLiteral("%1: %2").arg(ReaderLabel(target, address), StatusText(st)));
+            if (failing == dsOK)
+                unreached.setRemainingTime(kGiveUpMs);
             failing = st;
-            if (!options.follow)
+            if (!options.follow || (ExitForStatus(st) == kExitNoAnswer && unreached.hasExpired()))
                 return ExitForStatus(st);
             platform::Sleep(kIdleMs);
             continue;

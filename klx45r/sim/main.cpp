@@ -93,8 +93,8 @@ public:
         case LoadResult::Loaded:
             emulator_.Restore(readers);
             std::fprintf(stderr,
-                         "klx45r-sim: serving the %zu readers kept in %s; the readers of %s are "
-                         "not served (move the state file away to serve them)\n",
+                         "klx45r-sim: the %zu readers kept in %s are served; the readers of %s "
+                         "are not served (move the state file away to serve them)\n",
                          emulator_.Readers().size(), path_.c_str(), configName.c_str());
             break;
         }

@@ -53,7 +53,7 @@ for p in "$program" "$prefix/bin/klx45r"; do
 done
 
 # The manual pages render without a warning; the completion completes.
-for page in klx45r-setup klx45r; do
+for page in klx45r-setup klx45r klx45r-sim; do
     f=$prefix/share/man/man1/$page.1.gz
     [ -f "$f" ] || fail "no manual page $page"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$f" 2>&1 >/dev/null)

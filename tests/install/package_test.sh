@@ -44,7 +44,7 @@ for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so u
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \
          usr/share/doc/klx45r-setup/copyright usr/share/doc/klx45r-setup/changelog.gz \
-         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz \
+         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz usr/share/man/man1/klx45r-sim.1.gz \
          usr/share/bash-completion/completions/klx45r; do
     grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
 done

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -73,6 +74,14 @@ public:
     FakeEmulator(const FakeEmulator&) = delete;
     FakeEmulator& operator=(const FakeEmulator&) = delete;
 
+    // Waits until count connections have been closed by this end.
+    bool WaitForClosed(unsigned count) {
+        for (int i = 0; i < 6000 && closed_ < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return closed_ >= count;
+    }
+
     std::vector<Seen> Requests(std::uint8_t operation) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Seen> found;
@@ -109,6 +118,7 @@ private:
                 if (polled[i].revents != 0 && !Read(connections[i - 2])) {
                     close(connections[i - 2].fd);
                     connections[i - 2].fd = -1;
+                    ++closed_;
                 }
             }
             connections.erase(std::remove_if(connections.begin(), connections.end(),
@@ -159,6 +169,7 @@ private:
     std::mutex mutex_;
     std::vector<Seen> seen_;
     unsigned connectionCount_ = 0;
+    std::atomic<unsigned> closed_{0};
 };
 
 std::vector<std::uint8_t> Word32(std::uint32_t value) {
@@ -224,6 +235,7 @@ TEST_F(ConnectionTest, ConnectionClosedBetweenCallsIsMadeAgainForTheNextCall) {
     // The emulator answers this one and then drops the connection.
     closeNext = true;
     ASSERT_EQ(GetDeviceMode(1, &mode), dsOK);
+    ASSERT_TRUE(fake.WaitForClosed(1));
     EXPECT_EQ(GetDeviceMode(1, &mode), dsOK) << LastCall();
     const std::vector<Seen> calls = fake.Requests(Op(klx45r::Command::GetDeviceMode));
     ASSERT_EQ(calls.size(), 3u);
