@@ -1,9 +1,7 @@
 // The library's side of the connection against a stand-in for klx45r-sim
 // whose every answer the test writes: lost connections, answers from a
 // process that cannot be trusted, an emulator that takes no more clients.
-#include "EmulatorProcess.h"
-#include "Klx45Dll.h"
-#include "Klx45Test.h"
+#include "ConnectedLibraryFixture.h"
 #include "Protocol.h"
 #include "Wire.h"
 
@@ -191,32 +189,7 @@ Action SessionOpened() {
     return Action{Action::Answer, dsOK, Word32(2000)};
 }
 
-class ConnectionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(folder_.Path().empty());
-        socket_ = folder_.Path() + "/sim.sock";
-        klx45r::test::UseHostClock();
-        klx45r::test::ResetToDefaults();
-        klx45r::test::SetRecording(true);
-        setenv("KLX45R_EMULATOR", socket_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        DllStop();
-        unsetenv("KLX45R_EMULATOR");
-        klx45r::test::SetRecording(false);
-        klx45r::test::ResetToDefaults();
-    }
-
-    static std::string LastCall() {
-        const std::vector<std::string> log = klx45r::test::CallLog();
-        return log.empty() ? std::string() : log.back();
-    }
-
-    TempFolder folder_;
-    std::string socket_;
-};
+using ConnectionTest = ConnectedLibraryTest;
 
 // A connection the emulator closed between two calls is made again before
 // the next call, which then goes out once.

@@ -1,6 +1,7 @@
 // The library and klx45r-sim through a real connection: shared and kept
 // state, faults as their real causes, and an emulator that keeps serving
 // through bad clients, dropped connections and load.
+#include "ConnectedLibraryFixture.h"
 #include "EmulatorProcess.h"
 #include "Klx45Dll.h"
 #include "Klx45Test.h"
@@ -101,24 +102,8 @@ std::vector<std::uint8_t> RequestBytes(std::uint8_t operation) {
     return klx45r::wire::Encode(frame);
 }
 
-class EmulatorTest : public ::testing::Test {
+class EmulatorTest : public ConnectedLibraryTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(folder_.Path().empty());
-        socket_ = folder_.Path() + "/sim.sock";
-        klx45r::test::UseHostClock();
-        klx45r::test::ResetToDefaults();
-        klx45r::test::SetRecording(true);
-        setenv("KLX45R_EMULATOR", socket_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        DllStop();
-        unsetenv("KLX45R_EMULATOR");
-        klx45r::test::SetRecording(false);
-        klx45r::test::ResetToDefaults();
-    }
-
     std::unique_ptr<EmulatorProcess> StartEmulator(const std::string& ini,
                                                    const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {"--config", folder_.Write("KLX45R.ini", ini), "--socket",
@@ -128,14 +113,6 @@ protected:
         EXPECT_TRUE(emulator->Running());
         return emulator;
     }
-
-    std::string LastCall() {
-        const std::vector<std::string> log = klx45r::test::CallLog();
-        return log.empty() ? std::string() : log.back();
-    }
-
-    TempFolder folder_;
-    std::string socket_;
 };
 
 TEST_F(EmulatorTest, ReadersAreSharedByClientProcesses) {
