@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -87,7 +88,8 @@ void StopEmulator(Emulator& emulator) {
         waitpid(emulator.pid, nullptr, 0);
     }
     if (!emulator.folder.empty()) {
-        std::system(("rm -rf '" + emulator.folder + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(emulator.folder, ignored);
     }
 }
 

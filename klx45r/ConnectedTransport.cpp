@@ -139,19 +139,22 @@ public:
     }
 
     Reply Exchange(std::optional<std::uint16_t> address, const Request& request) override {
-        const wire::Frame frame =
-            RequestFrame(static_cast<std::uint8_t>(request.command), address, request.data);
-        const std::vector<std::uint8_t> bytes = wire::Encode(frame);
+        const auto command = static_cast<std::uint8_t>(request.command);
         std::string reason;
         // A connection closed at the other end is found before anything of
-        // the request goes out; a send that fails with nothing sent finds
-        // it too. Either way the request goes out once, on a new one.
-        bool sent = fd_ >= 0 && !PeerGone() && Send(bytes);
+        // the request goes out, or by a send that fails with nothing sent:
+        // either way the request goes out once, on a new connection.
+        if ((fd_ < 0 || PeerGone()) && !Open(wire::kResume, Deadline(kStartWaitMs), reason)) {
+            return Failed(dsInterfaceError, reason);
+        }
+        wire::Frame frame = RequestFrame(command, address, request.data);
+        bool sent = Send(wire::Encode(frame));
         if (!sent && !sentSome_) {
             if (!Open(wire::kResume, Deadline(kStartWaitMs), reason)) {
                 return Failed(dsInterfaceError, reason);
             }
-            sent = Send(bytes);
+            frame = RequestFrame(command, address, request.data);
+            sent = Send(wire::Encode(frame));
         }
         if (!sent) {
             Drop();

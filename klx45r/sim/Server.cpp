@@ -32,12 +32,19 @@ void Server::Run(int stopFd) {
             events |= client.unsent.empty() ? 0 : POLLOUT;
             polled.push_back({fd, events, 0});
         }
-        if (poll(polled.data(), polled.size(), timeoutMs) < 0) {
+        const int waitMs = accepting_      ? timeoutMs
+                           : timeoutMs < 0 ? kAcceptRetryMs
+                                           : std::min(timeoutMs, kAcceptRetryMs);
+        const int ready = poll(polled.data(), polled.size(), waitMs);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             std::fprintf(stderr, "klx45r-sim: poll: %s\n", std::strerror(errno));
             break;
+        }
+        if (ready == 0) {
+            accepting_ = true;
         }
         if (polled[0].revents != 0) {
             break;
@@ -106,14 +113,18 @@ void Server::Accept(const Listener& listener) {
     if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             // Trying again at once would only spin: wait for a client to go.
-            std::fprintf(stderr,
-                         "klx45r-sim: out of file descriptors (%s) with %zu clients: new ones "
-                         "wait until one leaves\n",
-                         std::strerror(errno), clients_.size());
+            if (!outOfDescriptors_) {
+                std::fprintf(stderr,
+                             "klx45r-sim: out of file descriptors (%s) with %zu clients: new "
+                             "ones wait until one leaves\n",
+                             std::strerror(errno), clients_.size());
+            }
+            outOfDescriptors_ = true;
             accepting_ = false;
         }
         return;
     }
+    outOfDescriptors_ = false;
     if (clients_.size() >= kMaxClients) {
         MakeRoom();
     }

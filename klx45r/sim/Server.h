@@ -25,6 +25,9 @@ public:
     static constexpr std::size_t kMaxUnsent = 64 * 1024;
     // A frame begun and not finished within this is given up, with its client.
     static constexpr std::chrono::seconds kFrameWait{5};
+    // Out of descriptors with no client to leave, the listeners are tried
+    // again after this.
+    static constexpr int kAcceptRetryMs = 1000;
 
     // afterCall runs after every call (the state file is kept there); trace,
     // when given, receives one line per call.
@@ -62,8 +65,10 @@ private:
     std::function<void()> afterCall_;
     std::map<int, Client> clients_;
     unsigned nextId_ = 1;
-    // Out of descriptors: the listeners wait until a client leaves.
+    // Out of descriptors: the listeners wait until a client leaves, or a
+    // while; said once until a client is taken again.
     bool accepting_ = true;
+    bool outOfDescriptors_ = false;
 };
 
 } // namespace klx45r::sim

@@ -56,6 +56,10 @@ maintscripts=$(dpkg-deb -I "$deb" | grep -Eo '\b(preinst|postinst|prerm|postrm)\
 
 # Debian's own checker: no error and no warning.
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+# Built with the distribution's hardening: the checker's notes on it count too.
+lintian --display-info --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions \
+    "$deb" >"$work/hardening.log" 2>&1 || true
+! grep -q 'hardening-' "$work/hardening.log" || fail "hardening: $(cat "$work/hardening.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 head -n1 <(zcat "$work/root/usr/share/doc/klx45r-setup/changelog.gz") | grep -q "^klx45r-setup ($version) " ||
