@@ -210,9 +210,12 @@ void BM_Load_TwentyClients(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_RoundTrip_BareUnixSocket);
+// The two of the goal are compared by their medians: a shared machine makes
+// single runs of a few microseconds swing by half.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_RoundTrip_BareUnixSocket)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Call_InProcess);
-BENCHMARK(BM_Call_UnixSocket);
+BENCHMARK(BM_Call_UnixSocket)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Call_Loopback);
 BENCHMARK(BM_Load_TwentyClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -221,12 +224,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((median || run.run_type == Run::RT_Iteration) && !run.error_occurred) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> times; // ns per call
+    std::map<std::string, double> times; // ns per call, the median where repeated
 };
 
 } // namespace
@@ -256,7 +260,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const double ratio = overSocket->second / bare->second;
-    std::printf("\nBM_Call_UnixSocket / BM_RoundTrip_BareUnixSocket = %.2f  (goal <= 1.5: %s)\n",
-                ratio, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf(
+        "\nBM_Call_UnixSocket / BM_RoundTrip_BareUnixSocket (medians) = %.2f  (goal <= 1.5: "
+        "%s)\n",
+        ratio, ratio <= 1.5 ? "met" : "MISSED");
     return ratio <= 1.5 ? 0 : 1;
 }

@@ -108,7 +108,8 @@ int Connect(const Endpoint& endpoint, SteadyClock::time_point deadline, std::str
 class ConnectedTransport final : public Transport {
 public:
     ConnectedTransport(const Endpoint& endpoint, Interface interface, std::uint32_t readerIp)
-        : endpoint_(endpoint), interface_(interface), readerIp_(readerIp) {}
+        : endpoint_(endpoint), interface_(interface), readerIp_(readerIp),
+          overTcp_(endpoint.socketPath.empty()) {}
     ~ConnectedTransport() override { Drop(); }
     ConnectedTransport(const ConnectedTransport&) = delete;
     ConnectedTransport& operator=(const ConnectedTransport&) = delete;
@@ -142,9 +143,11 @@ public:
         const auto command = static_cast<std::uint8_t>(request.command);
         std::string reason;
         // A connection closed at the other end is found before anything of
-        // the request goes out, or by a send that fails with nothing sent:
-        // either way the request goes out once, on a new connection.
-        if ((fd_ < 0 || PeerGone()) && !Open(wire::kResume, Deadline(kStartWaitMs), reason)) {
+        // the request goes out, or by a send that fails with nothing sent
+        // (a Unix socket whose other end is closed takes nothing): either
+        // way the request goes out once, on a new connection.
+        if ((fd_ < 0 || lost_ || (overTcp_ && PeerGone())) &&
+            !Open(wire::kResume, Deadline(kStartWaitMs), reason)) {
             return Failed(dsInterfaceError, reason);
         }
         wire::Frame frame = RequestFrame(command, address, request.data);
@@ -201,12 +204,12 @@ private:
         sentSome_ = false;
     }
 
-    // True when the other end has closed, or the stream carries bytes that
-    // can be no frame.
+    // True when the other end has closed. TCP takes a request into a
+    // connection closed at the other end, so it is asked first.
     bool PeerGone() {
         std::uint8_t byte = 0;
         const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || lost_;
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
     }
 
     wire::Frame RequestFrame(std::uint8_t operation, std::optional<std::uint16_t> address,
@@ -288,6 +291,7 @@ private:
     Endpoint endpoint_;
     Interface interface_;
     std::uint32_t readerIp_;
+    bool overTcp_;
     int fd_ = -1;
     unsigned timeoutMs_ = 0;
     std::uint32_t sequence_ = 0;
