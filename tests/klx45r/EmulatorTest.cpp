@@ -290,22 +290,9 @@ TEST_F(EmulatorTest, ConfigurationNamingAnotherHostIsRefused) {
     EXPECT_EQ(VersionMinor(), 112);
 }
 
-TEST_F(EmulatorTest, LoopbackPortServesToo) {
-    const auto emulator = StartEmulator(kBus, {"--tcp", "0"});
-    const std::string line = emulator->LineWith("serving");
-    const auto at = line.find("127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << line;
-    const std::string endpoint = line.substr(at);
-    setenv("KLX45R_EMULATOR", endpoint.c_str(), 1);
-    ASSERT_EQ(DllStart(0), dsOK);
-    EXPECT_EQ(VersionMinor(), 234);
-}
-
-// The call under way when the emulator dies fails; the calls after it
-// connect again by themselves once an emulator serves the socket again.
 // Over TCP a request is taken into a connection whose other end has
-// closed: the library asks before it sends.
-TEST_F(EmulatorTest, LoopbackConnectionIsMadeAgainAfterTheEmulatorRestarts) {
+// closed: after a restart of the emulator the library asks before it sends.
+TEST_F(EmulatorTest, LoopbackPortServesTooAndIsConnectedAgainAfterARestart) {
     auto emulator = StartEmulator(kBus, {"--tcp", "0"});
     const std::string line = emulator->LineWith("serving");
     const auto at = line.find("127.0.0.1:");
@@ -313,12 +300,14 @@ TEST_F(EmulatorTest, LoopbackConnectionIsMadeAgainAfterTheEmulatorRestarts) {
     const std::string endpoint = line.substr(at);
     setenv("KLX45R_EMULATOR", endpoint.c_str(), 1);
     ASSERT_EQ(DllStart(0), dsOK);
-    ASSERT_EQ(VersionMinor(), 234);
+    EXPECT_EQ(VersionMinor(), 234);
     emulator->Stop(SIGKILL);
     emulator = StartEmulator(kBus, {"--tcp", endpoint.substr(std::string("127.0.0.1:").size())});
     EXPECT_EQ(VersionMinor(), 234) << LastCall();
 }
 
+// The call under way when the emulator dies fails; the calls after it
+// connect again by themselves once an emulator serves the socket again.
 TEST_F(EmulatorTest, EmulatorKilledMidCallFailsTheCallAndTheCallsAfterItsRestartConnect) {
     const std::string silentVersion =
         std::string(kBus) + "[fault1]\noperation = GetVersion\nstatus = 4\ncount = once\n";
