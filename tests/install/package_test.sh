@@ -33,7 +33,7 @@ description=$(field Description)
     fail "Description: $description"
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
 depends=$(field Depends)
-for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins'; do
+for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins' 'qt6-translations-l10n'; do
     grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
 done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
