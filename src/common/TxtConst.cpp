@@ -53,6 +53,7 @@ const platform::TModule HInstance{
      "Error stop radiotest - the reader may still be testing. Check the reader connection and "
      "stop the test again."},
     {Id(SValueUnknown), "--"},
+    {Id(SReplaceFile), "The file %s already exists. Replace it?"},
     {Id(SNameActivity), "Activity of channel %s"},
     {Id(SNameMemTime), "Tag memory time of channel %s"},
     {Id(SNameDumping), "Dumping of channel %s"},
@@ -125,7 +126,7 @@ const platform::TModule HInstance{
     {Id(SCfgVerifyingStep), "Reading back: %s"},
     {Id(SCfgReadIncomplete), "Some values could not be read. Save the values that were read?"},
     {Id(SCfgNothingRead), "The reader did not answer; nothing was saved."},
-    {Id(SCfgSaveFailed), "The file %s could not be written: %s"},
+    {Id(SCfgSaveFailed), "The file %s could not be written: %s."},
     {Id(SCfgSaved), "The reader configuration was saved to %s."},
     {Id(SCfgFileUnusable), "The file %s cannot be applied:"},
     {Id(SCfgUnreadable),

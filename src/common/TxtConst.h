@@ -67,6 +67,8 @@ inline constexpr platform::TResStringRec SLaterNotSent = txt_detail::Res(65033);
 inline constexpr platform::TResStringRec SWriteUnread = txt_detail::Res(65034);
 inline constexpr platform::TResStringRec SErrorStopRadioTest = txt_detail::Res(65035);
 inline constexpr platform::TResStringRec SValueUnknown = txt_detail::Res(65036);
+// The question before a file is saved over (65060 to 65079: the windows' own).
+inline constexpr platform::TResStringRec SReplaceFile = txt_detail::Res(65060);
 
 // Names of what a reader call reads or writes, for the failure messages.
 inline constexpr platform::TResStringRec SNameActivity = txt_detail::Res(64980);
