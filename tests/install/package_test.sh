@@ -34,7 +34,7 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
 depends=$(field Depends)
 for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins' \
-               'libqt6sql6-sqlite' 'libqt6sql6-psql'; do
+               'libqt6sql6-sqlite' 'libqt6sql6-psql' 'qt6-translations-l10n'; do
     grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
 done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
