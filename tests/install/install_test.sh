@@ -100,8 +100,9 @@ mkdir -p "$config" "$HOME"
 printf '[reader1]\nversion = 2.34\n' >"$config/KLX45R.ini"
 
 # The installed command-line tool runs without a display and takes its
-# connection from the desktop program's settings (by default the reader IP
-# of the library's default reader).
+# connection from the desktop program's settings, found where an installed
+# program keeps them.
+printf '[INTERFACE]\nREADER_IP=192.168.0.198\n' >"$config/klx45r-setup.set"
 info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/klx45r" info --json) || fail "klx45r info failed"
 grep -q '"firmware": "2.34"' <<<"$info" || fail "klx45r info: $info"
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -411,7 +412,12 @@ long CpuTicks(pid_t pid) {
 TEST_F(EmulatorTest, OutOfDescriptorsTheEmulatorWaitsForAClientToLeave) {
     const auto emulator = StartEmulator(kBus);
     ASSERT_EQ(DllStart(0), dsOK);
-    const rlimit few{8, 8};
+    // Room for two clients beside what the emulator holds already (a test
+    // runner may hand it descriptors of its own).
+    const auto open = static_cast<rlim_t>(std::distance(
+        std::filesystem::directory_iterator("/proc/" + std::to_string(emulator->Pid()) + "/fd"),
+        std::filesystem::directory_iterator{}));
+    const rlimit few{open + 2, open + 2};
     ASSERT_EQ(prlimit(emulator->Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
     std::vector<int> fds;
     for (int i = 0; i < 4; ++i) {
