@@ -1,16 +1,21 @@
 #include "ClockWords.h"
+#include "CommandLine.h"
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "Klx45Dll.h"
 #include "RUtils.h"
 #include "Sleep.h"
 #include "StrngUtils.h"
+
+#include <CLI/CLI.hpp>
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace cli {
@@ -33,7 +38,7 @@ void Report(const Io& io, const Target& target, QJsonObject json, const QString&
         QJsonObject doc = ReaderKey(target, target.addresses.front());
         for (auto it = json.begin(); it != json.end(); ++it)
             doc.insert(it.key(), it.value());
-        PrintJson(io.out, doc);
+        PrintJson(io, doc);
     } else {
         io.out << text << '\n';
     }
@@ -118,7 +123,11 @@ ExitStatus Reset(const Target& target, bool confirmed, const Io& io) {
         std::string answer;
         const QByteArray prompt =
             QStringLiteral("Reset %1 to its factory settings? [y/N] ").arg(label).toUtf8();
-        if (!ReadLine(io, prompt.constData(), answer) || (answer != "y" && answer != "yes")) {
+        const bool got = ReadLine(io, prompt.constData(), answer);
+        if (Interrupted())
+            return kExitInterrupted;
+        const QString word = QString::fromStdString(answer).trimmed().toLower();
+        if (!got || (word != QLatin1String("y") && word != QLatin1String("yes"))) {
             Message(io, QStringLiteral("nothing reset"));
             return kExitOk;
         }
@@ -142,6 +151,10 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
     }
     QString password = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     std::fill(line.begin(), line.end(), '\0');
+    if (Interrupted()) {
+        password.fill(QLatin1Char(' '));
+        return kExitInterrupted;
+    }
     QString problem;
     if (!got || password.isEmpty())
         problem = QStringLiteral("no password on standard input; 'password clear' removes it");
@@ -150,6 +163,10 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
             QStringLiteral("the password is longer than %1 characters").arg(kMaxPasswordLength);
     else if (!FitsInBytes(password))
         problem = QStringLiteral("the password holds a character the reader cannot store");
+    else if (std::any_of(password.begin(), password.end(), [](QChar c) {
+                 return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+             }))
+        problem = QStringLiteral("the password holds a control character");
     if (!problem.isEmpty()) {
         Message(io, problem);
         return kExitUsage;
@@ -208,4 +225,82 @@ ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const I
     return kExitOk;
 }
 
+// ---------------------------------------------------------------- the command line
+
+void AddClock(CLI::App& app, Invocation& run) {
+    CLI::App* clock = app.add_subcommand("clock", "Show or set one reader's clock");
+    clock->require_subcommand(1, 1);
+    const auto add = [&](const char* name, const char* what, ClockAction action) {
+        CLI::App* command = clock->add_subcommand(name, what);
+        auto moment = std::make_shared<std::string>();
+        if (action == ClockAction::Set)
+            command
+                ->add_option("TIME", *moment,
+                             "Local date and time, 2026-12-15T09:30:00; with a zone (Z, +01:00) "
+                             "that moment in local time")
+                ->required();
+        auto connection = std::make_shared<ReaderOptions>(command, run);
+        command->callback([&run, action, moment, connection] {
+            QDateTime when;
+            if (action == ClockAction::Set) {
+                when = QDateTime::fromString(
+                    QString::fromStdString(*moment).replace(QLatin1Char(' '), QLatin1Char('T')),
+                    Qt::ISODate);
+                if (!when.isValid())
+                    return run.Usage(QStringLiteral("clock set: not a date and time: %1 (give "
+                                                    "2026-12-15T09:30:00)")
+                                         .arg(QString::fromStdString(*moment)));
+                // The reader keeps local time: a moment given in a zone or with an
+                // offset is that moment here.
+                when = when.toLocalTime();
+            }
+            if (const std::optional<Target> target = connection->Resolve(run))
+                run.status = Clock(*target, action, when, run.io);
+        });
+    };
+    add("show", "Show the reader's date and time", ClockAction::Show);
+    add("sync", "Set the reader's clock to this computer's", ClockAction::Sync);
+    add("set", "Set the reader's clock to TIME", ClockAction::Set);
+}
+
+void AddReset(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand("reset", "Restore one reader's factory settings");
+    auto yes = std::make_shared<bool>(false);
+    command->add_flag("--yes", *yes, "Do not ask");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, yes, connection] {
+        if (const std::optional<Target> target = connection->Resolve(run))
+            run.status = Reset(*target, *yes, run.io);
+    });
+}
+
+void AddPassword(CLI::App& app, Invocation& run) {
+    CLI::App* password = app.add_subcommand("password", "Set or clear one reader's web password");
+    password->require_subcommand(1, 1);
+    const auto add = [&](const char* name, const char* what, auto function) {
+        CLI::App* command = password->add_subcommand(name, what);
+        auto connection = std::make_shared<ReaderOptions>(command, run);
+        command->callback([&run, connection, function] {
+            if (const std::optional<Target> target = connection->Resolve(run))
+                run.status = function(*target, run.io);
+        });
+    };
+    add("set", "Set the web password read from standard input", SetPassword);
+    add("clear", "Remove the web password", ClearPassword);
+}
+
+void AddAddress(CLI::App& app, Invocation& run) {
+    CLI::App* command = app.add_subcommand("address", "Change one reader's RS-485 address");
+    auto newAddress = std::make_shared<std::string>();
+    command->add_option("NEW", *newAddress, "The new address, 1 to 254")->required();
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, newAddress, connection] {
+        const std::optional<std::uint16_t> to = ParseAddress(*newAddress);
+        if (!to)
+            return run.Usage(QStringLiteral("NEW: not an address from 1 to 254: %1")
+                                 .arg(QString::fromStdString(*newAddress)));
+        if (const std::optional<Target> target = connection->Resolve(run))
+            run.status = ChangeAddress(*target, *to, run.io);
+    });
+}
 } // namespace cli

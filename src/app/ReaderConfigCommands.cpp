@@ -103,20 +103,37 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
 }
 
 QString ApplyResultText(const reader::ApplyResult& r) {
-    if (!r.unreadable.empty())
+    const reader::ApplyOutcome outcome = reader::OutcomeOf(r);
+    const QString written = QString::number(r.written.size());
+    switch (outcome) {
+    case reader::ApplyOutcome::ReadStopped:
+        return ResText(SCfgApplyStopped);
+    case reader::ApplyOutcome::Unreadable:
         return ResText(SCfgUnreadable) + QLatin1Char(' ') + GroupNames(r.unreadable);
-    if (r.Unchanged())
+    case reader::ApplyOutcome::Unchanged:
         return ResText(SCfgApplyUnchanged);
+    case reader::ApplyOutcome::VerifyStopped:
+        return FormatText(ResText(SCfgApplyVerifyStopped), {written});
+    case reader::ApplyOutcome::VerifyFailed:
+        return FormatText(ResText(SCfgApplyVerifyFailed), {written}) + QLatin1Char('\n') +
+               r.after->FailuresText();
+    case reader::ApplyOutcome::Verified:
+        return FormatText(ResText(SCfgApplyVerified), {written});
+    case reader::ApplyOutcome::WriteFailed:
+    case reader::ApplyOutcome::WriteStopped:
+    case reader::ApplyOutcome::Mismatch:
+        break;
+    }
     QStringList lines;
-    if (r.WriteFailed()) {
+    if (outcome == reader::ApplyOutcome::WriteFailed) {
         const reader::WriteResult& failed = r.written.back();
         lines << FormatText(
             ResText(SCfgApplyWriteFailed),
             {reader::GroupName(failed.group), PickWord(ResText(SStatusWords), failed.status)});
-    } else if (r.stopped) {
+    } else if (outcome == reader::ApplyOutcome::WriteStopped) {
         lines << ResText(SCfgApplyStopped);
     }
-    if (r.WriteFailed() || r.stopped) {
+    if (outcome != reader::ApplyOutcome::Mismatch) {
         std::vector<reader::Group> done;
         for (const reader::WriteResult& w : r.written)
             if (w.status == dsOK)
@@ -129,13 +146,10 @@ QString ApplyResultText(const reader::ApplyResult& r) {
         lines << ResText(SCfgApplyNotWritten) + QLatin1Char(' ') + GroupNames(notDone);
         return lines.join(QLatin1Char('\n'));
     }
-    if (!r.mismatches.empty()) {
-        lines << ResText(SCfgApplyMismatch);
-        for (const reader::Difference& d : r.mismatches)
-            lines << FormatText(ResText(SCfgMismatchLine),
-                                {reader::FieldName(d.field), reader::DisplayText(d.field, d.before),
-                                 reader::DisplayText(d.field, d.after)});
-        return lines.join(QLatin1Char('\n'));
-    }
-    return FormatText(ResText(SCfgApplyVerified), {QString::number(r.written.size())});
+    lines << ResText(SCfgApplyMismatch);
+    for (const reader::Difference& d : r.mismatches)
+        lines << FormatText(ResText(SCfgMismatchLine),
+                            {reader::FieldName(d.field), reader::DisplayText(d.field, d.before),
+                             reader::DisplayText(d.field, d.after)});
+    return lines.join(QLatin1Char('\n'));
 }

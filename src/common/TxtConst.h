@@ -10,6 +10,8 @@
 // the texts of their Save and Apply commands).
 // 64980..64999 the names of what a failed reader call did not read or write.
 // 65040..65059 further failure texts and names.
+// 65080..65099 what a read, an apply and a reader search came to, as the
+// command line and the windows both report it.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -157,6 +159,18 @@ inline constexpr platform::TResStringRec SCfgApplyMismatch = txt_detail::Res(649
 inline constexpr platform::TResStringRec SCfgApplyStopped = txt_detail::Res(64958);
 inline constexpr platform::TResStringRec SCfgNetworkExcluded = txt_detail::Res(64959);
 inline constexpr platform::TResStringRec SCfgMismatchLine = txt_detail::Res(64960);
+
+// What a read, an apply and a reader search came to.
+inline constexpr platform::TResStringRec SCfgNoAnswer = txt_detail::Res(65080);
+inline constexpr platform::TResStringRec SCfgMoreNotAsked = txt_detail::Res(65081);
+inline constexpr platform::TResStringRec SCfgErrNotUtf8 = txt_detail::Res(65082);
+inline constexpr platform::TResStringRec SCfgApplyVerifyStopped = txt_detail::Res(65083);
+inline constexpr platform::TResStringRec SCfgApplyVerifyFailed = txt_detail::Res(65084);
+inline constexpr platform::TResStringRec SReaderAnsweredError = txt_detail::Res(65085);
+inline constexpr platform::TResStringRec SSearchFinishedErrors = txt_detail::Res(65086);
+inline constexpr platform::TResStringRec SSearchStopped = txt_detail::Res(65087);
+inline constexpr platform::TResStringRec SSearchNotStarted = txt_detail::Res(65088);
+inline constexpr platform::TResStringRec SCfgNotRegularFile = txt_detail::Res(65089);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

@@ -2,6 +2,7 @@
 // them, against two simulated readers on one RS-485 bus.
 #include "ReaderConfigCommands.h"
 #include "ApplyConfig.h"
+#include "ConfigProgress.h"
 #include "MainWindowFixture.h"
 
 #include <QAccessible>
@@ -119,6 +120,35 @@ TEST_F(ReaderConfigCommands, AFailedWriteStopsThereAndTheMessageSaysWhatWasNotWr
                              "Channel 1: Dumping, dB"));
     // The read-out that refreshes the window does not hide the failure.
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Bad CRC"));
+}
+
+// "Stop" while the apply reads back: the values not read back are not
+// reported as different.
+TEST_F(ReaderConfigCommands, StopWhileVerifyingSaysWhatWasWrittenAndThatItIsNotVerified) {
+    SaveAndEdit("tag_memory_s = 3\ndumping_db = 0\n\n[channel2]",
+                "tag_memory_s = 4\ndumping_db = 9\n\n[channel2]");
+    WhenPreviewShown([this](TfrmApplyConfig* preview) {
+        QTest::keyClick(preview, Qt::Key_Return);
+        // The progress window shows the read-back; its Stop button ends it.
+        auto* timer = new QTimer(frmMain);
+        QObject::connect(timer, &QTimer::timeout, frmMain, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<TfrmConfigProgress*>(w);
+                    progress != nullptr && progress->isVisible() &&
+                    progress->lblStep->Caption().startsWith(QStringLiteral("Reading back:"))) {
+                    timer->stop();
+                    timer->deleteLater();
+                    QTest::keyClick(progress->btnStop, Qt::Key_Space);
+                    return;
+                }
+        });
+        timer->start(0);
+    });
+    Run("actApplyReaderConfig");
+    EXPECT_EQ(Sets().size(), 2u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("2 group(s) written; stopped while reading them back, so "
+                                          "they are not verified."));
 }
 
 TEST_F(ReaderConfigCommands, EscInThePreviewSendsNothing) {

@@ -118,7 +118,8 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
         const bool extra = id >= 65000 && id <= 65059; // the windows' own texts
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
-        EXPECT_TRUE(program || extra || names || readerConfig) << id;
+        const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search
+        EXPECT_TRUE(program || extra || names || readerConfig || outcomes) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
