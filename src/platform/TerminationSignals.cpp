@@ -40,9 +40,10 @@ void CloseOnTerminationSignals(QWidget* window) {
     auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, window);
     QPointer<QWidget> target(window);
     QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
+        // Only a signal's byte closes the window; a wake-up with nothing to
+        // read does not.
         char bytes[16];
-        static_cast<void>(read(signalSockets[1], bytes, sizeof bytes));
-        if (target)
+        if (read(signalSockets[1], bytes, sizeof bytes) > 0 && target)
             target->close();
     });
 }

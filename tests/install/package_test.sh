@@ -45,7 +45,7 @@ for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so u
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \
          usr/share/doc/klx45r-setup/copyright usr/share/doc/klx45r-setup/changelog.gz \
-         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz \
+         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz usr/share/man/man1/klx45r-sim.1.gz \
          usr/share/bash-completion/completions/klx45r; do
     grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
 done
@@ -57,6 +57,10 @@ maintscripts=$(dpkg-deb -I "$deb" | grep -Eo '\b(preinst|postinst|prerm|postrm)\
 
 # Debian's own checker: no error and no warning.
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+# Built with the distribution's hardening: the checker's notes on it count too.
+lintian --display-info --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions \
+    "$deb" >"$work/hardening.log" 2>&1 || true
+! grep -q 'hardening-' "$work/hardening.log" || fail "hardening: $(cat "$work/hardening.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 head -n1 <(zcat "$work/root/usr/share/doc/klx45r-setup/changelog.gz") | grep -q "^klx45r-setup ($version) " ||
