@@ -8,7 +8,7 @@ sim=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/config/klx45r-setup" "$work/state"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state KLX45R_EMULATOR=$work/sim.sock
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data KLX45R_EMULATOR=$work/sim.sock
 unset DISPLAY WAYLAND_DISPLAY
 {
     printf '[bus]\ntimeout_ms = 100\ntraffic_interval_s = 0\n'
