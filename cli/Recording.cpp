@@ -107,19 +107,14 @@ CLI::Option* AddDbOption(CLI::App* command, std::string& db) {
 }
 
 RecordOptions::RecordOptions(CLI::App* command) {
-    dbOption_ = AddDbOption(command, db_);
-    command->add_flag("--no-record", noRecord_, "Record nothing in the fleet inventory")
-        ->excludes(dbOption_);
-}
-
-QString RecordOptions::Db() const {
-    return QString::fromStdString(db_);
+    AddDbOption(command, db_);
+    command->add_flag("--no-record", noRecord_, "Record nothing in the fleet inventory");
 }
 
 Recorder RecordOptions::Open(const Io& io, const QString& settingsFile) const {
     if (noRecord_)
         return Recorder();
-    return Recorder(io, Db(), settingsFile);
+    return Recorder(io, QString::fromStdString(db_), settingsFile);
 }
 
 } // namespace cli

@@ -61,19 +61,16 @@ private:
     std::unique_ptr<fleet::Inventory> inventory_;
 };
 
-// --db and --no-record.
+// --db and --no-record; --no-record wins, so scripts may always give --db.
 class RecordOptions {
 public:
     explicit RecordOptions(CLI::App* command);
     // settingsFile: the command's --settings; empty: the default settings.
     Recorder Open(const Io& io, const QString& settingsFile = QString()) const;
-    // --db as given; empty when not given.
-    QString Db() const;
 
 private:
     std::string db_;
     bool noRecord_ = false;
-    CLI::Option* dbOption_ = nullptr;
 };
 
 // --db alone, for the fleet commands that only read the inventory.
