@@ -254,6 +254,7 @@ TEST_F(CliTest, FleetCommandsRefuseWhatNamesNoReader) {
              {{"fleet", "export", "00 00 00 00 00 00 00", "--version", "x", "-o", "f"}, 2},
              {{"fleet", "find", "nokey=1"}, 3},
              {{"fleet"}, 2},
+             {{"fleet", "export", "7F9BEC36010201", "-o", dir_.path().toStdString()}, 3},
          }) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--db", db});
@@ -261,6 +262,29 @@ TEST_F(CliTest, FleetCommandsRefuseWhatNamesNoReader) {
         EXPECT_EQ(r.status, c.status) << args[1] << " " << r.err;
         EXPECT_FALSE(r.err.empty());
     }
+}
+
+TEST_F(CliTest, CheckGivesTheNoAnswerStatusAndRecordsTheReadersThatAnswered) {
+    const std::string db = Path("fleet.sqlite");
+    const RunResult r = Run({"check", "--rs485", "3,9,5", "--json", "--db", db});
+    EXPECT_EQ(r.status, 4) << r.out;
+    const QJsonArray readers = r.Json().value(QStringLiteral("readers")).toArray();
+    ASSERT_EQ(readers.size(), 3) << r.out;
+    EXPECT_EQ(readers[0].toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("new"));
+    EXPECT_EQ(readers[1].toObject().value(QStringLiteral("result")).toString(),
+              QStringLiteral("failed"));
+    EXPECT_EQ(readers[1].toObject().value(QStringLiteral("exit_status")).toInt(), 4);
+    const RunResult list = Run({"fleet", "list", "--json", "--db", db});
+    EXPECT_EQ(list.Json().value(QStringLiteral("readers")).toArray().size(), 2) << list.out;
+}
+
+TEST_F(CliTest, AFleetListThatCannotBeWrittenExits3) {
+    const std::string db = Path("fleet.sqlite");
+    ASSERT_EQ(Run({"read", "--rs485", "3", "-o", Path("r3"), "--db", db}).status, 0);
+    const RunResult r = RunIntoFull({"fleet", "list", "--db", db}, 10);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
 }
 
 } // namespace
