@@ -80,7 +80,11 @@ public:
     fleet::Inventory* operator->() const { return inventory_.get(); }
     explicit operator bool() const { return inventory_ != nullptr; }
 
+    // The reader `text` names; nothing after saying why, or when the
+    // inventory did not open.
     std::optional<fleet::Serial> Reader(const std::string& text) {
+        if (!inventory_)
+            return std::nullopt;
         const fleet::Result<fleet::Serial> found = inventory_->Lookup(QString::fromStdString(text));
         if (found.Ok())
             return found.value;
@@ -202,8 +206,6 @@ void AddShow(CLI::App* fleetCommand, Invocation& run) {
     AddJsonFlag(command, run);
     command->callback([&run, args] {
         Fleet inventory(run, args->db);
-        if (!inventory)
-            return;
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
             return;
@@ -236,8 +238,6 @@ void AddLabel(CLI::App* fleetCommand, Invocation& run) {
         if (!labels.site && !labels.gate && !labels.note)
             return run.Usage(QStringLiteral("fleet label: give --site, --gate or --note"));
         Fleet inventory(run, args->db);
-        if (!inventory)
-            return;
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
             return;
@@ -314,8 +314,6 @@ void AddFleetDiff(CLI::App* fleetCommand, Invocation& run) {
             return run.Usage(
                 QStringLiteral("fleet diff: give version numbers or one other serial"));
         Fleet inventory(run, args->db);
-        if (!inventory)
-            return;
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
             return;
@@ -371,8 +369,6 @@ void AddExport(CLI::App* fleetCommand, Invocation& run) {
             return;
         }
         Fleet inventory(run, args->db);
-        if (!inventory)
-            return;
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
             return;
