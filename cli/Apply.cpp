@@ -88,7 +88,9 @@ void RecordApply(Recorder& record, const Target& target, std::uint16_t address,
     if (r.after && r.after->Complete())
         record.Configuration(target, address, r.after->config, QStringLiteral("apply"));
     fleet::Event e;
-    e.serial = r.before.config.identity.serial;
+    // A read that missed the serial but had what the writes needed.
+    e.serial = r.before.config.identity.serial ? r.before.config.identity.serial
+                                               : record.ReadSerial(target, address);
     e.kind = fleet::EventKind::Apply;
     e.succeeded = OutcomeOf(r) == ApplyOutcome::Verified;
     if (r.WriteFailed())

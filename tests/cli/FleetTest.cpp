@@ -279,6 +279,26 @@ TEST_F(CliTest, CheckGivesTheNoAnswerStatusAndRecordsTheReadersThatAnswered) {
     EXPECT_EQ(list.Json().value(QStringLiteral("readers")).toArray().size(), 2) << list.out;
 }
 
+TEST_F(CliTest, AnApplyWhoseReadMissedTheSerialReadsItForItsEvent) {
+    const std::string db = Path("fleet.sqlite");
+    ASSERT_EQ(Run({"read", "--rs485", "3", "-o", Path("r3"), "--no-record"}).status, 0);
+    SetTagMemory(Path("r3"), "3", "4.5");
+    ASSERT_TRUE(klx45r::test::InjectFault("ReadSerial", dsInvalidCommand, 1));
+    const RunResult r = Run({"apply", Path("r3"), "--rs485", "3", "--db", db});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const RunResult list = Run({"fleet", "list", "--json", "--db", db});
+    const QJsonArray readers = list.Json().value(QStringLiteral("readers")).toArray();
+    ASSERT_EQ(readers.size(), 1) << list.out << r.err;
+    const RunResult shown =
+        Run({"fleet", "show",
+             readers[0].toObject().value(QStringLiteral("serial")).toString().toStdString(), "--db",
+             db, "--json"});
+    const QJsonArray events = shown.Json().value(QStringLiteral("events")).toArray();
+    ASSERT_EQ(events.size(), 1) << shown.out;
+    EXPECT_EQ(events[0].toObject().value(QStringLiteral("kind")).toString(),
+              QStringLiteral("apply"));
+}
+
 TEST_F(CliTest, AFleetListThatCannotBeWrittenExits3) {
     const std::string db = Path("fleet.sqlite");
     ASSERT_EQ(Run({"read", "--rs485", "3", "-o", Path("r3"), "--db", db}).status, 0);
