@@ -5,6 +5,8 @@
 #include "RUtils.h"
 #include "Settings.h"
 
+#include <QDir>
+
 #include <CLI/CLI.hpp>
 
 namespace cli {
@@ -99,11 +101,19 @@ void Recorder::Record(const Target& target, std::uint16_t address, fleet::Event 
 }
 
 CLI::Option* AddDbOption(CLI::App* command, std::string& db) {
+    // A --db that names no inventory (or nothing) is a bad command line,
+    // said before any reader is asked.
+    const auto named = [](const std::string& text) {
+        const fleet::Result<fleet::Location> l =
+            fleet::ParseLocation(QString::fromStdString(text), QDir::currentPath());
+        return l.Ok() ? std::string() : l.error.toStdString();
+    };
     return command
         ->add_option(
             "--db", db,
             "The fleet inventory: an SQLite file or postgresql://[user@]host[:port]/dbname")
-        ->type_name("DATABASE");
+        ->type_name("DATABASE")
+        ->check(named);
 }
 
 RecordOptions::RecordOptions(CLI::App* command) {

@@ -264,6 +264,21 @@ TEST_F(CliTest, FleetCommandsRefuseWhatNamesNoReader) {
     }
 }
 
+TEST_F(CliTest, ADbThatNamesNoInventoryIsABadCommandLineBeforeAnyCall) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"read", "--rs485", "3", "-o", "f", "--db", ""},
+             {"apply", "f", "--rs485", "3", "--db", "postgresql://u:secret@h/db"},
+             {"check", "--rs485", "3", "--db", "mysql://h/db"},
+             {"fleet", "list", "--db", " "},
+         }) {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << args.back() << r.err;
+        EXPECT_NE(r.err.find("--db"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(CallsOf("").empty());
+}
+
 TEST_F(CliTest, CheckGivesTheNoAnswerStatusAndRecordsTheReadersThatAnswered) {
     const std::string db = Path("fleet.sqlite");
     const RunResult r = Run({"check", "--rs485", "3,9,5", "--json", "--db", db});
