@@ -14,10 +14,11 @@ namespace cli {
 namespace {
 
 const char* const kExitFooter =
-    "Exit status: 0 done; 1 diff found differences; 2 bad command line; 3 a file (standard\n"
-    "output included) could not be read, parsed or written; 4 a reader did not answer; 5 a\n"
-    "reader refused (answered an error status); 6 written values read back different; 7 done,\n"
-    "but not recorded in the fleet inventory; 130 interrupted.";
+    "Exit status: 0 done; 1 diff or fleet diff found differences, check found drift; 2 bad\n"
+    "command line; 3 a file (standard output included) or the fleet inventory could not be\n"
+    "read, parsed or written; 4 a reader did not answer; 5 a reader refused (answered an error\n"
+    "status); 6 written values read back different; 7 done, but not recorded in the fleet\n"
+    "inventory; 130 interrupted.";
 
 // The commands that only group others, and the ones they group.
 const std::map<std::string, std::vector<std::string>> kGroups = {
