@@ -123,6 +123,13 @@ TEST_P(FleetCli, ReadLabelApplyDriftAndRestore) {
         << check.out;
     EXPECT_NE(check.out.find("channel1.tag_memory_s  4.5     6"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("reader 3 (" + serials[0] + "): unchanged"), std::string::npos);
+    const RunResult versions = On({"fleet", "diff", serials[0], "1", "2", "--json"});
+    EXPECT_EQ(versions.status, 1) << versions.err;
+    EXPECT_EQ(versions.Json().value(QStringLiteral("differences")).toArray().size(), 2)
+        << versions.out;
+    const RunResult readers = On({"fleet", "diff", serials[0], serials[1]});
+    EXPECT_EQ(readers.status, 1) << readers.err;
+    EXPECT_NE(readers.out.find("channel1.tag_memory_s  4.5"), std::string::npos) << readers.out;
     const RunResult diff = On({"fleet", "diff", serials[1]});
     EXPECT_EQ(diff.status, 1);
     EXPECT_NE(diff.out.find("channel1.tag_memory_s"), std::string::npos) << diff.out;
