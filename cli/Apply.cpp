@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <memory>
 
 namespace cli {
@@ -53,8 +54,10 @@ bool KeepGoing(const Progress&) {
 }
 
 // Only the values that differ, each with the reader's value beside the file's.
-Outcome DryRun(const Connection& c, const ApplyOptions& options, const ReaderConfig& wanted) {
+Outcome DryRun(const Connection& c, const ApplyOptions& options, const ReaderConfig& wanted,
+               const std::function<void(const ReadResult&)>& recordRead) {
     const ReadResult read = ReadConfiguration(c, KeepGoing);
+    recordRead(read);
     if (read.stopped || !Unreadable(read, wanted, options.network).empty())
         return ReadFailed(read);
     Outcome o;
@@ -74,8 +77,43 @@ Outcome DryRun(const Connection& c, const ApplyOptions& options, const ReaderCon
     return o;
 }
 
-Outcome ApplyOne(const Connection& c, const ApplyOptions& options, const ReaderConfig& wanted) {
+// The apply's records: its read, what it wrote with the read-back, and the
+// event, all under the serial that read got.
+void RecordApply(Recorder& record, const Target& target, std::uint16_t address,
+                 const ApplyResult& r, const ReaderConfig& wanted) {
+    if (r.before.Complete())
+        record.Configuration(target, address, r.before.config, QStringLiteral("apply"));
+    if (r.written.empty())
+        return;
+    if (r.after && r.after->Complete())
+        record.Configuration(target, address, r.after->config, QStringLiteral("apply"));
+    fleet::Event e;
+    // A read that missed the serial but had what the writes needed.
+    e.serial = r.before.config.identity.serial ? r.before.config.identity.serial
+                                               : record.ReadSerial(target, address);
+    e.kind = fleet::EventKind::Apply;
+    e.succeeded = OutcomeOf(r) == ApplyOutcome::Verified;
+    if (r.WriteFailed())
+        e.status = r.written.back().status;
+    QStringList lines;
+    for (const WriteResult& w : r.written)
+        if (w.status == dsOK)
+            for (const Field f : FieldsOf(w.group))
+                lines << KeyOf(f) + QStringLiteral(" = ") + ValueText(f, wanted.Get(f));
+    e.detail = lines.join(QLatin1Char('\n'));
+    if (r.after)
+        e.verification =
+            !r.after->Complete() ? QStringLiteral("not verified")
+            : r.mismatches.empty()
+                ? QStringLiteral("verified")
+                : QStringLiteral("%1 value(s) read back different").arg(r.mismatches.size());
+    record.Record(target, address, e);
+}
+
+Outcome ApplyOne(const Connection& c, const ApplyOptions& options, const ReaderConfig& wanted,
+                 const std::function<void(const ApplyResult&)>& recordApply) {
     const ApplyResult r = ApplyConfiguration(c, wanted, options.network, KeepGoing);
+    recordApply(r);
     Outcome o;
     o.exit = kExitOk;
     for (const WriteResult& w : r.written)
@@ -158,7 +196,8 @@ bool OneReaderIpForMany(const Target& target, const ApplyOptions& options,
 
 } // namespace
 
-ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io) {
+ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io,
+                 Recorder& record) {
     const std::optional<ReaderConfig> wanted = LoadConfig(options.file, io);
     if (!wanted)
         return kExitFile;
@@ -181,7 +220,15 @@ ExitStatus Apply(const Target& target, const ApplyOptions& options, const Io& io
                 exit = kExitInterrupted;
         } else {
             const Connection c = target.ConnectionTo(address);
-            o = options.dryRun ? DryRun(c, options, *wanted) : ApplyOne(c, options, *wanted);
+            o = options.dryRun ? DryRun(c, options, *wanted,
+                                        [&](const ReadResult& read) {
+                                            if (read.Complete())
+                                                record.Configuration(target, address, read.config,
+                                                                     QStringLiteral("read"));
+                                        })
+                               : ApplyOne(c, options, *wanted, [&](const ApplyResult& r) {
+                                     RecordApply(record, target, address, r, *wanted);
+                                 });
             if (exit == kExitOk || o.exit == kExitInterrupted)
                 exit = *o.exit;
         }
@@ -229,10 +276,12 @@ void AddApply(CLI::App& app, Invocation& run) {
     command->add_flag("--keep-going", args->options.keepGoing,
                       "Go on with the other readers after one fails");
     auto connection = std::make_shared<ReaderOptions>(command, run);
-    command->callback([&run, args, connection] {
+    auto recording = std::make_shared<RecordOptions>(command);
+    command->callback([&run, args, connection, recording] {
         if (const std::optional<Target> target = connection->Resolve(run, true)) {
             args->options.file = QString::fromStdString(args->file);
-            run.status = Apply(*target, args->options, run.io);
+            Recorder record = recording->Open(run.io, connection->SettingsFile());
+            run.status = Apply(*target, args->options, run.io, record);
         }
     });
 }

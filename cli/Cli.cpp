@@ -14,14 +14,17 @@ namespace cli {
 namespace {
 
 const char* const kExitFooter =
-    "Exit status: 0 done; 1 diff found differences; 2 bad command line; 3 a file (standard\n"
-    "output included) could not be read, parsed or written; 4 a reader did not answer; 5 a\n"
-    "reader refused (answered an error status); 6 written values read back different; 130\n"
-    "interrupted.";
+    "Exit status: 0 done; 1 diff or fleet diff found differences, check found drift; 2 bad\n"
+    "command line; 3 a file (standard output included) or the fleet inventory could not be\n"
+    "read, parsed or written; 4 a reader did not answer; 5 a reader refused (answered an error\n"
+    "status); 6 written values read back different; 7 done, but not recorded in the fleet\n"
+    "inventory; 130 interrupted.";
 
 // The commands that only group others, and the ones they group.
-const std::map<std::string, std::vector<std::string>> kGroups = {{"clock", {"show", "sync", "set"}},
-                                                                 {"password", {"set", "clear"}}};
+const std::map<std::string, std::vector<std::string>> kGroups = {
+    {"clock", {"show", "sync", "set"}},
+    {"password", {"set", "clear"}},
+    {"fleet", {"list", "show", "label", "diff", "export", "find"}}};
 
 bool IsCommand(const CLI::App& app, const std::string& name) {
     const std::vector<const CLI::App*> commands = app.get_subcommands({});
@@ -74,7 +77,7 @@ int RunCommand(const std::vector<std::string>& args, Io& io) {
     app.require_subcommand(1, 1);
     app.footer(kExitFooter);
     for (const auto add : {AddScan, AddInfo, AddRead, AddDiff, AddApply, AddClock, AddReset,
-                           AddPassword, AddAddress, AddAudit})
+                           AddPassword, AddAddress, AddAudit, AddCheck, AddFleet})
         add(app, run);
     for (CLI::App* command : app.get_subcommands({}))
         command->footer(kExitFooter);
@@ -108,6 +111,8 @@ int Run(const std::vector<std::string>& args, const Streams& streams) {
     Io io{streams.in,           streams.out, streams.err, false, streams.errIsTerminal,
           streams.inIsTerminal, {},          false};
     int status = RunCommand(args, io);
+    if (io.notRecorded && status == kExitOk)
+        status = kExitNotRecorded;
     if (Interrupted() && status != kExitInterrupted) {
         Message(io, QStringLiteral("interrupted"));
         status = kExitInterrupted;

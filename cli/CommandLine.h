@@ -39,6 +39,8 @@ public:
     // The readers the options name, one unless `many`; nothing after saying
     // why (the run's status set).
     std::optional<Target> Resolve(Invocation& run, bool many = false) const;
+    // --settings as given; empty when not given.
+    QString SettingsFile() const { return QString::fromStdString(settings_); }
 
 private:
     const CLI::App* command_;
@@ -60,5 +62,7 @@ void AddReset(CLI::App& app, Invocation& run);
 void AddPassword(CLI::App& app, Invocation& run);
 void AddAddress(CLI::App& app, Invocation& run);
 void AddAudit(CLI::App& app, Invocation& run);
+void AddCheck(CLI::App& app, Invocation& run);
+void AddFleet(CLI::App& app, Invocation& run);
 
 } // namespace cli

@@ -175,7 +175,7 @@ ExitStatus Info(const Target& target, const Io& io) {
     return read.Complete() ? kExitOk : ReadFailureExit(read);
 }
 
-ExitStatus Read(const Target& target, const QString& file, const Io& io) {
+ExitStatus Read(const Target& target, const QString& file, const Io& io, Recorder& record) {
     if (!CheckDestination(file, io))
         return kExitFile;
     if (!Start(target, io))
@@ -188,6 +188,7 @@ ExitStatus Read(const Target& target, const QString& file, const Io& io) {
         Message(io, QStringLiteral("nothing saved"));
         return ReadFailureExit(read);
     }
+    record.Configuration(target, address, read.config, QStringLiteral("read"));
     if (file == QLatin1String("-")) {
         const QByteArray text = WriteConfigText(read.config);
         io.out.write(text.constData(), static_cast<std::streamsize>(text.size()));
@@ -288,12 +289,15 @@ void AddRead(CLI::App& app, Invocation& run) {
         ->required()
         ->type_name("FILE");
     auto connection = std::make_shared<ReaderOptions>(command, run);
-    command->callback([&run, file, connection] {
+    auto recording = std::make_shared<RecordOptions>(command);
+    command->callback([&run, file, connection, recording] {
         if (*file == "-" && run.io.json)
             return run.Usage(QStringLiteral(
                 "read -o - writes the file to standard output; --json cannot share it"));
-        if (const std::optional<Target> target = connection->Resolve(run))
-            run.status = Read(*target, QString::fromStdString(*file), run.io);
+        if (const std::optional<Target> target = connection->Resolve(run)) {
+            Recorder record = recording->Open(run.io, connection->SettingsFile());
+            run.status = Read(*target, QString::fromStdString(*file), run.io, record);
+        }
     });
 }
 

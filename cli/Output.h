@@ -23,6 +23,8 @@ struct Io {
     // What the run said and printed, for the JSON document of a failure.
     mutable QStringList messages;
     mutable bool documentPrinted = false;
+    // A record of the fleet inventory was not written.
+    mutable bool notRecorded = false;
 };
 
 // Text as UTF-8.

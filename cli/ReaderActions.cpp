@@ -66,6 +66,19 @@ private:
     bool on_;
 };
 
+// A write's record; the web password is never part of it.
+fleet::Event WriteEvent(const std::optional<fleet::Serial>& serial, fleet::EventKind kind,
+                        DeviceStatus status, const QString& detail = QString()) {
+    fleet::Event e;
+    e.serial = serial;
+    e.kind = kind;
+    e.succeeded = status == dsOK;
+    if (status != dsOK)
+        e.status = status;
+    e.detail = detail;
+    return e;
+}
+
 bool ReadLine(const Io& io, const char* prompt, std::string& line) {
     if (io.inIsTerminal) {
         io.err << prompt;
@@ -81,16 +94,21 @@ bool ReadLine(const Io& io, const char* prompt, std::string& line) {
 
 } // namespace
 
-ExitStatus Clock(const Target& target, ClockAction action, const QDateTime& moment, const Io& io) {
+ExitStatus Clock(const Target& target, ClockAction action, const QDateTime& moment, const Io& io,
+                 Recorder& record) {
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
     if (action != ClockAction::Show) {
+        const std::optional<fleet::Serial> serial = record.ReadSerial(target, address);
         // Fractions of a second are dropped, as the words hold whole seconds.
         const QDateTime when = action == ClockAction::Sync ? platform::Now() : moment;
-        const ExitStatus set = Checked(
-            io, target, QStringLiteral("setting the clock"),
-            SetDateTime(address, TimeWord(when.date(), when.time()), DateWord(when.date())));
+        const DeviceStatus status =
+            SetDateTime(address, TimeWord(when.date(), when.time()), DateWord(when.date()));
+        record.Record(
+            target, address,
+            WriteEvent(serial, fleet::EventKind::ClockSet, status, when.toString(kMomentFormat)));
+        const ExitStatus set = Checked(io, target, QStringLiteral("setting the clock"), status);
         if (set != kExitOk)
             return set;
     }
@@ -113,7 +131,7 @@ ExitStatus Clock(const Target& target, ClockAction action, const QDateTime& mome
     return kExitOk;
 }
 
-ExitStatus Reset(const Target& target, bool confirmed, const Io& io) {
+ExitStatus Reset(const Target& target, bool confirmed, const Io& io, Recorder& record) {
     const QString label = ReaderLabel(target, target.addresses.front());
     if (!confirmed) {
         if (!io.inIsTerminal) {
@@ -134,15 +152,18 @@ ExitStatus Reset(const Target& target, bool confirmed, const Io& io) {
     }
     if (!Start(target, io))
         return kExitNoAnswer;
-    const ExitStatus st =
-        Checked(io, target, QStringLiteral("reset"), ResetReaderParams(target.addresses.front()));
+    const std::uint16_t address = target.addresses.front();
+    const std::optional<fleet::Serial> serial = record.ReadSerial(target, address);
+    const DeviceStatus status = ResetReaderParams(address);
+    record.Record(target, address, WriteEvent(serial, fleet::EventKind::FactoryReset, status));
+    const ExitStatus st = Checked(io, target, QStringLiteral("reset"), status);
     if (st == kExitOk)
         Report(io, target, {{QStringLiteral("reset"), true}},
                label + QStringLiteral(": factory settings restored"));
     return st;
 }
 
-ExitStatus SetPassword(const Target& target, const Io& io) {
+ExitStatus SetPassword(const Target& target, const Io& io, Recorder& record) {
     std::string line;
     bool got = false;
     {
@@ -177,9 +198,14 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
     const auto count = static_cast<std::uint16_t>(password.size() + 1);
     password.fill(QLatin1Char(' '));
     ExitStatus st = kExitNoAnswer;
-    if (Start(target, io))
-        st = Checked(io, target, QStringLiteral("setting the web password"),
-                     SetWebPassword(target.addresses.front(), buffer, count));
+    if (Start(target, io)) {
+        const std::uint16_t address = target.addresses.front();
+        const std::optional<fleet::Serial> serial = record.ReadSerial(target, address);
+        const DeviceStatus status = SetWebPassword(address, buffer, count);
+        record.Record(target, address,
+                      WriteEvent(serial, fleet::EventKind::WebPasswordSet, status));
+        st = Checked(io, target, QStringLiteral("setting the web password"), status);
+    }
     std::memset(buffer, 0, sizeof buffer);
     if (st == kExitOk)
         Report(io, target, {{QStringLiteral("password"), QStringLiteral("set")}},
@@ -188,11 +214,15 @@ ExitStatus SetPassword(const Target& target, const Io& io) {
     return st;
 }
 
-ExitStatus ClearPassword(const Target& target, const Io& io) {
+ExitStatus ClearPassword(const Target& target, const Io& io, Recorder& record) {
     if (!Start(target, io))
         return kExitNoAnswer;
-    const ExitStatus st = Checked(io, target, QStringLiteral("clearing the web password"),
-                                  ClearWebPassword(target.addresses.front()));
+    const std::uint16_t address = target.addresses.front();
+    const std::optional<fleet::Serial> serial = record.ReadSerial(target, address);
+    const DeviceStatus status = ClearWebPassword(address);
+    record.Record(target, address,
+                  WriteEvent(serial, fleet::EventKind::WebPasswordCleared, status));
+    const ExitStatus st = Checked(io, target, QStringLiteral("clearing the web password"), status);
     if (st == kExitOk)
         Report(io, target, {{QStringLiteral("password"), QStringLiteral("cleared")}},
                ReaderLabel(target, target.addresses.front()) +
@@ -200,12 +230,18 @@ ExitStatus ClearPassword(const Target& target, const Io& io) {
     return st;
 }
 
-ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const Io& io) {
+ExitStatus ChangeAddress(const Target& target, std::uint16_t newAddress, const Io& io,
+                         Recorder& record) {
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
-    const ExitStatus st = Checked(io, target, QStringLiteral("changing the RS-485 address"),
-                                  SetReaderAddr(address, newAddress));
+    const std::optional<fleet::Serial> serial = record.ReadSerial(target, address);
+    const DeviceStatus status = SetReaderAddr(address, newAddress);
+    record.Record(target, address,
+                  WriteEvent(serial, fleet::EventKind::AddressChange, status,
+                             QStringLiteral("address = %1").arg(newAddress)));
+    const ExitStatus st =
+        Checked(io, target, QStringLiteral("changing the RS-485 address"), status);
     if (st != kExitOk)
         return st;
     // The change is verified: the reader must answer at its new address.
@@ -240,7 +276,8 @@ void AddClock(CLI::App& app, Invocation& run) {
                              "that moment in local time")
                 ->required();
         auto connection = std::make_shared<ReaderOptions>(command, run);
-        command->callback([&run, action, moment, connection] {
+        auto recording = std::make_shared<RecordOptions>(command);
+        command->callback([&run, action, moment, connection, recording] {
             QDateTime when;
             if (action == ClockAction::Set) {
                 when = QDateTime::fromString(
@@ -254,8 +291,12 @@ void AddClock(CLI::App& app, Invocation& run) {
                 // offset is that moment here.
                 when = when.toLocalTime();
             }
-            if (const std::optional<Target> target = connection->Resolve(run))
-                run.status = Clock(*target, action, when, run.io);
+            if (const std::optional<Target> target = connection->Resolve(run)) {
+                Recorder record = action == ClockAction::Show
+                                      ? Recorder()
+                                      : recording->Open(run.io, connection->SettingsFile());
+                run.status = Clock(*target, action, when, run.io, record);
+            }
         });
     };
     add("show", "Show the reader's date and time", ClockAction::Show);
@@ -268,9 +309,12 @@ void AddReset(CLI::App& app, Invocation& run) {
     auto yes = std::make_shared<bool>(false);
     command->add_flag("--yes", *yes, "Do not ask");
     auto connection = std::make_shared<ReaderOptions>(command, run);
-    command->callback([&run, yes, connection] {
-        if (const std::optional<Target> target = connection->Resolve(run))
-            run.status = Reset(*target, *yes, run.io);
+    auto recording = std::make_shared<RecordOptions>(command);
+    command->callback([&run, yes, connection, recording] {
+        if (const std::optional<Target> target = connection->Resolve(run)) {
+            Recorder record = recording->Open(run.io, connection->SettingsFile());
+            run.status = Reset(*target, *yes, run.io, record);
+        }
     });
 }
 
@@ -280,9 +324,12 @@ void AddPassword(CLI::App& app, Invocation& run) {
     const auto add = [&](const char* name, const char* what, auto function) {
         CLI::App* command = password->add_subcommand(name, what);
         auto connection = std::make_shared<ReaderOptions>(command, run);
-        command->callback([&run, connection, function] {
-            if (const std::optional<Target> target = connection->Resolve(run))
-                run.status = function(*target, run.io);
+        auto recording = std::make_shared<RecordOptions>(command);
+        command->callback([&run, connection, recording, function] {
+            if (const std::optional<Target> target = connection->Resolve(run)) {
+                Recorder record = recording->Open(run.io, connection->SettingsFile());
+                run.status = function(*target, run.io, record);
+            }
         });
     };
     add("set", "Set the web password read from standard input", SetPassword);
@@ -294,13 +341,16 @@ void AddAddress(CLI::App& app, Invocation& run) {
     auto newAddress = std::make_shared<std::string>();
     command->add_option("NEW", *newAddress, "The new address, 1 to 254")->required();
     auto connection = std::make_shared<ReaderOptions>(command, run);
-    command->callback([&run, newAddress, connection] {
+    auto recording = std::make_shared<RecordOptions>(command);
+    command->callback([&run, newAddress, connection, recording] {
         const std::optional<std::uint16_t> to = ParseAddress(*newAddress);
         if (!to)
             return run.Usage(QStringLiteral("NEW: not an address from 1 to 254: %1")
                                  .arg(QString::fromStdString(*newAddress)));
-        if (const std::optional<Target> target = connection->Resolve(run))
-            run.status = ChangeAddress(*target, *to, run.io);
+        if (const std::optional<Target> target = connection->Resolve(run)) {
+            Recorder record = recording->Open(run.io, connection->SettingsFile());
+            run.status = ChangeAddress(*target, *to, run.io, record);
+        }
     });
 }
 } // namespace cli

@@ -65,6 +65,8 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // What the runs record goes to the test's own inventory.
+        qputenv("KLX45R_FLEET_DB", dir_.filePath(QStringLiteral("fleet.sqlite")).toUtf8());
         klx45r::test::UseManualClock(1415178423000);
         ASSERT_TRUE(klx45r::test::ResetFromIni(kBus).empty());
         klx45r::test::SetRecording(true);
@@ -72,6 +74,7 @@ protected:
     }
     void TearDown() override {
         cli::SetInterrupted(false);
+        qunsetenv("KLX45R_FLEET_DB");
         klx45r::test::SetRecording(false);
         klx45r::test::ResetToDefaults();
     }

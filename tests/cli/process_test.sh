@@ -7,7 +7,7 @@ klx=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/config/klx45r-setup" "$work/state"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
 unset DISPLAY WAYLAND_DISPLAY
 ini=$work/config/klx45r-setup/KLX45R.ini
 bus() {

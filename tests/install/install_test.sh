@@ -77,6 +77,7 @@ complete_line() {
 [ "$(complete_line klx45r ap)" = apply ] || fail "completion of 'ap': $(complete_line klx45r ap)"
 [ "$(complete_line klx45r clock s)" = "show sync set" ] || fail "completion of 'clock s'"
 [ "$(complete_line klx45r apply f.ini --k)" = --keep-going ] || fail "completion of 'apply --k'"
+[ "$(complete_line klx45r fleet s)" = show ] || fail "completion of 'fleet s'"
 
 chmod -R a-w "$prefix"
 listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
