@@ -1,6 +1,5 @@
 #include "LcUnitXE.h"
 
-#include "LcProps.h"
 #include "LocaleInfo.h"
 
 #include <cstring>
@@ -165,18 +164,6 @@ void TLcf::RegProcs(platform::TLoadResStringProc pN1, platform::TLoadResStringPr
         aProc[0] = std::make_unique<TProc>(pO1, pN1);
 }
 
-bool TLcf::TranslateComponent(QObject* oComponent, std::uint32_t iLCID) const {
-    std::int32_t propIndex = 0;
-    std::uint32_t codePage = 0;
-    if (!GetLangIndex(iLCID, nullptr, &propIndex, codePage))
-        return false;
-    TProps props(this, oComponent);
-    if (!props.LoadFromResource(propIndex))
-        return false;
-    props.Translate(codePage);
-    return true;
-}
-
 bool TLcf::FindRcData(const QString& name, lang::TLcBytes& bytes) const {
     const std::u16string key = name.toStdU16String();
     platform::HRSRC res = platform::FindResourceW(iLibHandle, key.c_str(), platform::RT_RCDATA);
@@ -200,12 +187,6 @@ std::int32_t LcLoadLanguage(const QString& sFileName, std::uint32_t iLCID, TLcCa
     else
         delete lcf;
     return r;
-}
-
-bool LcTranslateComponent(QObject* oComponent) {
-    if (oActiveLcf == nullptr)
-        return false;
-    return oActiveLcf->TranslateComponent(oComponent, oActiveLcf->LCID());
 }
 
 QString LcLoadResString(platform::PResStringRec pResStrRec) {
