@@ -180,7 +180,9 @@ const platform::TModule HInstance{
     {Id(SRptChannelStep), "%s, channel %s"},
     {Id(SRptStepColumns), "Step Result Time Measured_values"},
     {Id(SRptReason), "Reason: %s"},
-    {Id(SRptMeasureNames), "Seen_ON Seen_off Etalon_receptions Test_receptions Test/etalon,_% Needed_for_a_pass,_% Transaction Reader_clock Computer_clock Clock_difference,_s Synchronised Status"},
+    {Id(SRptMeasureNames),
+     "Seen_ON Seen_off Etalon_receptions Test_receptions Test/etalon,_% Needed_for_a_pass,_% "
+     "Transaction Reader_clock Computer_clock Clock_difference,_s Synchronised Status"},
     {Id(SRptPlotTitle), "Radio test, channel %s: receptions per cycle"},
     {Id(SRptPlotLegend), "Etalon_tag Test_tag Needed_for_a_pass"},
     {Id(SRptPlotCycle), "Cycle"},
@@ -190,6 +192,7 @@ const platform::TModule HInstance{
     {Id(SRptNoValues), "The commissioning holds no configuration values."},
     {Id(SRptFontMissing), "The report's font %s could not be loaded."},
     {Id(SRptNotWritten), "The report could not be written to %s: %s"},
+    {Id(SRptDuration), "%s s"},
     {Id(SEvtNewTagFound), "New tag found"},
     {Id(SEvtTagLoss), "Tag loss..."},
     {Id(SEvtGateOpened), "Gate opened"},

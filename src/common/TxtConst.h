@@ -196,6 +196,7 @@ inline constexpr platform::TResStringRec SRptPage = txt_detail::Res(64718);
 inline constexpr platform::TResStringRec SRptNoValues = txt_detail::Res(64719);
 inline constexpr platform::TResStringRec SRptFontMissing = txt_detail::Res(64720);
 inline constexpr platform::TResStringRec SRptNotWritten = txt_detail::Res(64721);
+inline constexpr platform::TResStringRec SRptDuration = txt_detail::Res(64722);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

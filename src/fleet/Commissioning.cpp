@@ -45,7 +45,8 @@ std::optional<QDateTime> TimeFrom(const QJsonValue& v) {
 QJsonObject StepToJson(const CommissioningStep& s) {
     QJsonArray values;
     for (const Measurement& m : s.values)
-        values.append(QJsonObject{{QStringLiteral("key"), m.key}, {QStringLiteral("value"), m.value}});
+        values.append(
+            QJsonObject{{QStringLiteral("key"), m.key}, {QStringLiteral("value"), m.value}});
     QJsonArray cycles;
     for (const RadioCycle& c : s.cycles)
         cycles.append(QJsonArray{c.etalon, c.test});
@@ -70,7 +71,8 @@ Result<CommissioningStep> StepFromJson(const QJsonValue& value, int index) {
         return R::Failed(where + QStringLiteral("not an object"));
     const QJsonObject o = value.toObject();
     CommissioningStep s;
-    const auto kind = FromName<StepKind>(kStepKindNames, o.value(QStringLiteral("kind")).toString());
+    const auto kind =
+        FromName<StepKind>(kStepKindNames, o.value(QStringLiteral("kind")).toString());
     if (!kind)
         return R::Failed(where + QStringLiteral("unknown kind"));
     s.kind = *kind;
@@ -136,8 +138,7 @@ QJsonObject CommissioningToJson(const Commissioning& c) {
             {QStringLiteral("installer"), c.installer},
             {QStringLiteral("at"), TimeText(c.at)},
             {QStringLiteral("language"), static_cast<qint64>(c.language)},
-            {QStringLiteral("configuration"),
-             QString::fromUtf8(reader::WriteConfigText(c.config))},
+            {QStringLiteral("configuration"), QString::fromUtf8(reader::WriteConfigText(c.config))},
             {QStringLiteral("steps"), steps}};
 }
 
@@ -148,7 +149,8 @@ QByteArray CommissioningToJsonText(const Commissioning& c) {
 Result<Commissioning> CommissioningFromJson(const QJsonObject& json) {
     using R = Result<Commissioning>;
     if (json.value(QStringLiteral("version")).toInt() != kJsonVersion)
-        return R::Failed(QStringLiteral("not a commissioning of format version %1").arg(kJsonVersion));
+        return R::Failed(
+            QStringLiteral("not a commissioning of format version %1").arg(kJsonVersion));
     Commissioning c;
     const auto serial = ParseSerialHex(json.value(QStringLiteral("serial")).toString());
     if (!serial)

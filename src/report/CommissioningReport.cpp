@@ -54,7 +54,8 @@ QString FooterLeft(const fleet::Commissioning& c) {
 }
 
 void DrawFooter(QPainter& painter, const QRectF& area, const QString& left, int page, int pages) {
-    const QString right = FormatText(ResText(SRptPage), {QString::number(page), QString::number(pages)});
+    const QString right =
+        FormatText(ResText(SRptPage), {QString::number(page), QString::number(pages)});
     const QFontMetricsF fm(painter.font(), painter.device());
     const qreal rightWidth = fm.horizontalAdvance(right) + fm.height();
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), PointsToDots(0.5)));
@@ -69,7 +70,8 @@ void DrawFooter(QPainter& painter, const QRectF& area, const QString& left, int 
 } // namespace
 
 QPageSize PageSizeFor(QLocale::MeasurementSystem system) {
-    return QPageSize(system == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter);
+    // Only US measures take Letter: British ones are imperial, their paper A4.
+    return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
 }
 
 QPageSize DefaultPageSize() {
@@ -85,15 +87,15 @@ fleet::Outcome DrawCommissioningReport(const fleet::Commissioning& c, QIODevice*
 
     QPdfWriter writer(out);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, kMarginsMm,
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(pageSize, QPageLayout::Portrait, kMarginsMm, QPageLayout::Millimeter));
     writer.setTitle(ResText(SRptTitle) + QStringLiteral(" ") + fleet::SerialReadOutText(c.serial));
     writer.setCreator(QStringLiteral("klx45r-setup"));
 
     const QRect paint = writer.pageLayout().paintRectPixels(kResolution);
-    QFont footerFont(*family);
-    footerFont.setPointSizeF(7);
-    const qreal footerHeight = QFontMetricsF(footerFont, &writer).height() + PointsToDots(kFooterPoints);
+    const QFont footerFont = ReportFont(*family, 7);
+    const qreal footerHeight =
+        QFontMetricsF(footerFont, &writer).height() + PointsToDots(kFooterPoints);
     const QSizeF body(paint.width(), paint.height() - footerHeight);
 
     const ReportDocument report = BuildReportDocument(c, &writer, body, *family);
@@ -113,8 +115,9 @@ fleet::Outcome DrawCommissioningReport(const fleet::Commissioning& c, QIODevice*
         doc.drawContents(&painter, QRectF(QPointF(0, page * body.height()), body));
         painter.restore();
         painter.setFont(footerFont);
-        DrawFooter(painter, QRectF(0, body.height() + PointsToDots(kFooterPoints / 2), body.width(),
-                                   footerHeight - PointsToDots(kFooterPoints / 2)),
+        DrawFooter(painter,
+                   QRectF(0, body.height() + PointsToDots(kFooterPoints / 2), body.width(),
+                          footerHeight - PointsToDots(kFooterPoints / 2)),
                    footerLeft, page + 1, pages);
     }
     if (!painter.end())

@@ -18,7 +18,7 @@ class QIODevice;
 
 namespace report {
 
-// A4 where measures are metric, US Letter elsewhere.
+// US Letter where measures are US ones, A4 elsewhere.
 QPageSize PageSizeFor(QLocale::MeasurementSystem system);
 // For the system's locale.
 QPageSize DefaultPageSize();

@@ -93,7 +93,7 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     area.setLeft(rect.left() + fm.horizontalAdvance(QString::number(top)) + line);
     area.setTop(rect.top() + line * 0.5);
     area.setRight(rect.right() - line * 0.5);
-    area.setBottom(rect.bottom() - line * 3.2);
+    area.setBottom(rect.bottom() - line * 4);
 
     const int count = static_cast<int>(cycles.size());
     auto x = [&](int i) {
@@ -105,9 +105,9 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     for (int v = 0; v <= top; v += step) {
         painter->drawLine(QPointF(area.left(), y(v)), QPointF(area.right(), y(v)));
         painter->setPen(Qt::black);
-        painter->drawText(QRectF(rect.left(), y(v) - line / 2, area.left() - rect.left() - line / 3,
-                                 line),
-                          Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+        painter->drawText(
+            QRectF(rect.left(), y(v) - line / 2, area.left() - rect.left() - line / 3, line),
+            Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
         painter->setPen(QPen(kGridColor, pen));
     }
     painter->setPen(QPen(Qt::black, pen));
@@ -132,7 +132,8 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     const struct {
         const std::vector<QPointF>& points;
         QPen pen;
-    } series[] = {{pass, passPen}, {etalon, QPen(kEtalonColor, pen * 2.5)},
+    } series[] = {{pass, passPen},
+                  {etalon, QPen(kEtalonColor, pen * 2.5)},
                   {test, QPen(kTestColor, pen * 2.5)}};
     for (const auto& s : series) {
         painter->setPen(s.pen);
@@ -149,7 +150,7 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     // The legend under the axis: a short line of each series and its name.
     const QString legend = ResText(SRptPlotLegend);
     qreal lx = area.left();
-    const qreal ly = rect.bottom() - line * 0.9;
+    const qreal ly = rect.bottom() - line * 0.6;
     const QPen pens[] = {series[1].pen, series[2].pen, passPen};
     for (int i = 0; i < 3; ++i) {
         QString name = PickWord(legend, i);

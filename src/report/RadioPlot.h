@@ -29,8 +29,7 @@ public:
     static void Insert(QTextCursor& cursor, const std::vector<fleet::RadioCycle>& cycles,
                        int passPercent);
 
-    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument,
-                         const QTextFormat& format) override;
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
                     const QTextFormat& format) override;
 

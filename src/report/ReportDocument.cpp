@@ -2,10 +2,12 @@
 
 #include "RadioPlot.h"
 #include "ReaderConfig.h"
+#include "ReportFonts.h"
 #include "StrngUtils.h"
 #include "TxtConst.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
@@ -24,13 +26,20 @@ constexpr int kDefaultPassPercent = 80;
 
 // The measured values the report names, in the order of SRptMeasureNames.
 constexpr std::array<const char*, 12> kMeasureKeys = {
-    fleet::kMeasureSeenOn,          fleet::kMeasureSeenOff,       fleet::kMeasureEtalon,
-    fleet::kMeasureTest,            fleet::kMeasureSharePercent,  fleet::kMeasurePassPercent,
-    fleet::kMeasureTransaction,     fleet::kMeasureReaderClock,   fleet::kMeasureComputerClock,
-    fleet::kMeasureClockDifference, fleet::kMeasureSynchronised,  fleet::kMeasureStatus};
+    fleet::kMeasureSeenOn,        fleet::kMeasureSeenOff,
+    fleet::kMeasureEtalon,        fleet::kMeasureTest,
+    fleet::kMeasureSharePercent,  fleet::kMeasurePassPercent,
+    fleet::kMeasureTransaction,   fleet::kMeasureReaderClock,
+    fleet::kMeasureComputerClock, fleet::kMeasureClockDifference,
+    fleet::kMeasureSynchronised,  fleet::kMeasureStatus};
 
 QString Esc(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// Escaped, on one line: "nicht bestanden" is not to break in two.
+QString Unbroken(const QString& text) {
+    return Esc(text).replace(QLatin1Char(' '), QChar(QChar::Nbsp));
 }
 
 QString Word(const platform::TResStringRec& list, int index) {
@@ -44,13 +53,21 @@ QString DateText(const QDateTime& t) {
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + local.timeZoneAbbreviation();
 }
 
-QString ClockText(const QDateTime& t) {
-    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("-");
+// When the step started and how long it took: "09:03:00, 40 s".
+QString TimeCell(const CommissioningStep& s) {
+    if (!s.started.isValid())
+        return QStringLiteral("-");
+    const QString start = s.started.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    if (!s.finished.isValid())
+        return start;
+    return start + QStringLiteral(", ") +
+           FormatText(ResText(SRptDuration), {QString::number(s.started.secsTo(s.finished))});
 }
 
-QString Row(const QString& name, const QString& value) {
-    return QStringLiteral("<tr><td width=\"45%\">%1</td><td width=\"55%\"><b>%2</b></td></tr>")
-        .arg(Esc(name), Esc(value));
+// `nameWidth` percent for the name, the rest for the value.
+QString Row(const QString& name, const QString& value, int nameWidth = 62) {
+    return QStringLiteral("<tr><td width=\"%1%\">%2</td><td width=\"%3%\"><b>%4</b></td></tr>")
+        .arg(QString::number(nameWidth), Esc(name), QString::number(100 - nameWidth), Esc(value));
 }
 
 QString Table(const QString& rows) {
@@ -68,7 +85,7 @@ QString Heading(const QString& text) {
 QString SectionHeading(const QString& section) {
     const QString names = ResText(SRptSectionNames);
     if (!section.startsWith(QLatin1String("channel")))
-        return PickWord(names, section == QLatin1String("mode")    ? 0
+        return PickWord(names, section == QLatin1String("mode")     ? 0
                                : section == QLatin1String("relays") ? 4
                                                                     : 5);
     const QString channel = section.mid(7, 1);
@@ -90,12 +107,12 @@ QString HeaderPart(const Commissioning& c) {
 }
 
 QString IdentityPart(const Commissioning& c) {
-    const QString serial =
-        fleet::SerialReadOutText(c.serial) + QStringLiteral(" (") + fleet::SerialHex(c.serial) +
-        QLatin1Char(')');
+    const QString serial = fleet::SerialReadOutText(c.serial) + QStringLiteral(" (") +
+                           fleet::SerialHex(c.serial) + QLatin1Char(')');
     return Heading(ResText(SRptReaderHeading)) +
-           Table(Row(Word(SRptIdentityFields, 0), serial) + Row(Word(SRptIdentityFields, 1), c.model) +
-                 Row(Word(SRptIdentityFields, 2), c.firmware));
+           Table(Row(Word(SRptIdentityFields, 0), serial, 40) +
+                 Row(Word(SRptIdentityFields, 1), c.model, 40) +
+                 Row(Word(SRptIdentityFields, 2), c.firmware, 40));
 }
 
 QString ConfigurationPart(const reader::ReaderConfig& config) {
@@ -130,8 +147,9 @@ QString ConfigurationPart(const reader::ReaderConfig& config) {
 
 QString StepName(const CommissioningStep& s) {
     const QString name = Word(SRptStepNames, static_cast<int>(s.kind));
-    return s.channel == 0 ? name
-                          : FormatText(ResText(SRptChannelStep), {name, QString::number(s.channel)});
+    return s.channel == 0
+               ? name
+               : FormatText(ResText(SRptChannelStep), {name, QString::number(s.channel)});
 }
 
 QString MeasureName(const QString& key) {
@@ -145,13 +163,13 @@ QString ResultCell(StepResult result) {
     static const char* const colours[] = {"#1b6e20", "#b71c1c", "#5f5f5f"};
     return QStringLiteral("<td><b><span style=\"color: %1\">%2</span></b></td>")
         .arg(QLatin1String(colours[static_cast<int>(result)]),
-             Esc(Word(SRptResultWords, static_cast<int>(result))));
+             Unbroken(Word(SRptResultWords, static_cast<int>(result))));
 }
 
 QString StepsPart(const Commissioning& c) {
     const QString columns = ResText(SRptStepColumns);
     QString rows = QStringLiteral("<tr style=\"background-color: #ececec\">");
-    const char* const widths[] = {"24%", "14%", "18%", "44%"};
+    const char* const widths[] = {"27%", "20%", "16%", "37%"};
     for (int i = 0; i < 4; ++i)
         rows += QStringLiteral("<th align=\"left\" width=\"%1\">%2</th>")
                     .arg(QLatin1String(widths[i]), Esc(PickWord(columns, i)));
@@ -163,9 +181,8 @@ QString StepsPart(const Commissioning& c) {
         for (const fleet::Measurement& m : s.values)
             values << Esc(MeasureName(m.key) + QStringLiteral(": ") + m.value);
         rows += QStringLiteral("<tr><td>%1</td>").arg(Esc(StepName(s))) + ResultCell(s.result) +
-                QStringLiteral("<td>%1 &ndash; %2</td><td>%3</td></tr>")
-                    .arg(ClockText(s.started), ClockText(s.finished),
-                         values.join(QStringLiteral("<br/>")));
+                QStringLiteral("<td>%1</td><td>%2</td></tr>")
+                    .arg(Unbroken(TimeCell(s)), values.join(QStringLiteral("<br/>")));
     }
     return Heading(ResText(SRptStepsHeading)) + Table(rows);
 }
@@ -184,9 +201,15 @@ void InsertPlots(QTextCursor& cursor, const Commissioning& c) {
     for (const CommissioningStep& s : c.steps) {
         if (s.kind != fleet::StepKind::Radio || s.cycles.empty())
             continue;
-        cursor.insertHtml(QStringLiteral("<h3 style=\"font-size: 10pt\">%1</h3>")
-                              .arg(Esc(FormatText(ResText(SRptPlotTitle),
-                                                  {QString::number(s.channel)}))));
+        // A line's space between the table above and the figure's title.
+        QTextBlockFormat gap;
+        gap.setTopMargin(QFontMetricsF(cursor.document()->defaultFont(),
+                                       cursor.document()->documentLayout()->paintDevice())
+                             .height());
+        cursor.insertBlock(gap);
+        cursor.insertHtml(
+            QStringLiteral("<h3 style=\"font-size: 10pt\">%1</h3>")
+                .arg(Esc(FormatText(ResText(SRptPlotTitle), {QString::number(s.channel)}))));
         cursor.insertBlock();
         RadioPlot::Insert(cursor, s.cycles, PassPercentOf(s));
     }
@@ -204,11 +227,11 @@ QTextFrame* InsertSignatures(QTextCursor& cursor, const Commissioning& c) {
     const QString who = ResText(SRptSignatures);
     for (int col = 0; col < 2; ++col) {
         QTextCursor cell = table->cellAt(0, col).firstCursorPosition();
-        cell.insertHtml(QStringLiteral("<b>%1</b>%2")
-                            .arg(Esc(PickWord(who, col)),
-                                 col == 0 && !c.installer.isEmpty()
-                                     ? QStringLiteral(": ") + Esc(c.installer)
-                                     : QString()));
+        cell.insertHtml(
+            QStringLiteral("<b>%1</b>%2")
+                .arg(Esc(PickWord(who, col)), col == 0 && !c.installer.isEmpty()
+                                                  ? QStringLiteral(": ") + Esc(c.installer)
+                                                  : QString()));
         // Room to sign, then the line the signature goes on.
         table->cellAt(1, col).firstCursorPosition().insertHtml(
             QStringLiteral("<p style=\"margin-top: 36px\">"
@@ -222,8 +245,7 @@ QTextFrame* InsertSignatures(QTextCursor& cursor, const Commissioning& c) {
 
 } // namespace
 
-ReportDocument BuildReportDocument(const Commissioning& c, QPaintDevice* device,
-                                   const QSizeF& page,
+ReportDocument BuildReportDocument(const Commissioning& c, QPaintDevice* device, const QSizeF& page,
                                    const QString& family) {
     ReportDocument out;
     out.document = std::make_unique<QTextDocument>();
@@ -231,13 +253,9 @@ ReportDocument BuildReportDocument(const Commissioning& c, QPaintDevice* device,
     doc.documentLayout()->setPaintDevice(device);
     doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
-    QFont font(family);
-    font.setPointSizeF(9);
-    doc.setDefaultFont(font);
+    doc.setDefaultFont(ReportFont(family, 9));
     doc.setPageSize(page);
-    QFont plotFont(family);
-    plotFont.setPointSizeF(7);
-    out.plot = std::make_unique<RadioPlot>(plotFont);
+    out.plot = std::make_unique<RadioPlot>(ReportFont(family, 7));
     doc.documentLayout()->registerHandler(RadioPlot::kObjectType, out.plot.get());
 
     QTextCursor cursor(&doc);

@@ -17,7 +17,7 @@ class RadioPlot;
 
 struct ReportDocument {
     std::unique_ptr<QTextDocument> document;
-    std::unique_ptr<RadioPlot> plot; // draws the radio figures; lives as long as the document
+    std::unique_ptr<RadioPlot> plot;  // draws the radio figures; lives as long as the document
     QTextFrame* signatures = nullptr; // kept on one page
 };
 

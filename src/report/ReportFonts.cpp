@@ -40,4 +40,11 @@ std::optional<QString> ReportFontFamily(QString* missing) {
     return font.family;
 }
 
+QFont ReportFont(const QString& family, qreal points) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 } // namespace report
