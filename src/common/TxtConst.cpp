@@ -173,7 +173,7 @@ const platform::TModule HInstance{
     {Id(SRptReaderHeading), "Reader"},
     {Id(SRptIdentityFields), "Serial_number Model Firmware"},
     {Id(SRptConfigHeading), "Configuration"},
-    {Id(SRptSectionNames), "Reader_mode Channels Access Radio Relays Network"},
+    {Id(SRptSectionNames), "Reader_mode General Access Radio Relays Network"},
     {Id(SRptStepsHeading), "Acceptance steps"},
     {Id(SRptStepNames), "Identity Configuration Car_sensor Gate_sensor Radio Vehicle Clock"},
     {Id(SRptResultWords), "passed failed skipped"},

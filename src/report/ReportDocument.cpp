@@ -205,7 +205,8 @@ void InsertPlots(QTextCursor& cursor, const Commissioning& c) {
         QTextBlockFormat gap;
         gap.setTopMargin(QFontMetricsF(cursor.document()->defaultFont(),
                                        cursor.document()->documentLayout()->paintDevice())
-                             .height());
+                             .height() /
+                         2);
         cursor.insertBlock(gap);
         cursor.insertHtml(
             QStringLiteral("<h3 style=\"font-size: 10pt\">%1</h3>")
