@@ -160,6 +160,28 @@ TEST_F(Report, NumbersEveryPageOfTheTotal) {
             << page;
 }
 
+// However long the steps' table grows, both signature blocks stand whole on
+// one page: their names and the lines under them.
+TEST_F(Report, SignaturesAreNeverCutByAPageBreak) {
+    fleet::Commissioning c = reporttest::FullCommissioning();
+    fleet::CommissioningStep& vehicle = c.steps.at(6);
+    for (int extra = 0; extra < 24; ++extra) {
+        vehicle.values.push_back(
+            {fleet::kMeasureTransaction, QStringLiteral("tag %1: Gate opened").arg(extra)});
+        const QStringList pages = reporttest::PdfText(Draw(c)).split(QLatin1Char('\f'));
+        for (const QString& page : pages) {
+            if (!page.contains(QLatin1String("Customer")) &&
+                !page.contains(QLatin1String("Name, date, signature")))
+                continue;
+            EXPECT_TRUE(page.contains(QLatin1String("Installer: ")) &&
+                        page.contains(QLatin1String("Customer")) &&
+                        page.count(QLatin1String("Name, date, signature")) == 2)
+                << extra << " transactions:\n"
+                << page.toStdString();
+        }
+    }
+}
+
 struct PaperCase {
     QLocale::Country country;
     const char* pdfinfoSize;
