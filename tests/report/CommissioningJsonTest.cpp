@@ -1,5 +1,6 @@
 // The commissioning's JSON form, as the inventory will keep it.
 #include "ReportFixture.h"
+#include "SampleCommissioning.h"
 
 #include "Commissioning.h"
 #include "ReaderConfigFile.h"
@@ -14,7 +15,7 @@ namespace {
 using fleet::Commissioning;
 
 TEST(CommissioningJson, RoundTripsEveryField) {
-    const Commissioning c = reporttest::FullCommissioning();
+    const Commissioning c = sample::SampleCommissioning();
     const fleet::Result<Commissioning> back =
         fleet::CommissioningFromJsonText(fleet::CommissioningToJsonText(c));
     ASSERT_TRUE(back.Ok()) << back.error.toStdString();
@@ -35,7 +36,7 @@ TEST(CommissioningJson, RoundTripsEveryField) {
 }
 
 TEST(CommissioningJson, KeepsAConfigurationOfSomeGroupsOnly) {
-    Commissioning c = reporttest::FullCommissioning();
+    Commissioning c = sample::SampleCommissioning();
     c.config = reader::ReaderConfig{};
     c.config.Set(reader::fMode, 4);
     const auto back = fleet::CommissioningFromJsonText(fleet::CommissioningToJsonText(c));
@@ -55,7 +56,7 @@ class CommissioningJsonBad : public testing::TestWithParam<BadJson> {};
 
 TEST_P(CommissioningJsonBad, IsRefusedWithAReason) {
     const BadJson& p = GetParam();
-    QJsonObject json = fleet::CommissioningToJson(reporttest::FullCommissioning());
+    QJsonObject json = fleet::CommissioningToJson(sample::SampleCommissioning());
     const QString path = QString::fromLatin1(p.key);
     const QJsonValue value =
         QJsonDocument::fromJson(QByteArrayLiteral("[") + p.value + "]").array().at(0);

@@ -1,6 +1,7 @@
 // The commissioning report read back with poppler's tools: what it says, in
 // which language, on which paper, with which fonts.
 #include "ReportFixture.h"
+#include "SampleCommissioning.h"
 
 #include "CommissioningReport.h"
 #include "LcUnitXE.h"
@@ -61,7 +62,7 @@ QString Simplified(const QString& text) {
 }
 
 TEST_F(Report, HoldsTheHeaderIdentityAndEveryConfigurationValue) {
-    const fleet::Commissioning c = reporttest::FullCommissioning();
+    const fleet::Commissioning c = sample::SampleCommissioning();
     const QString text = reporttest::PdfText(Draw(c));
     const QString flat = Simplified(text);
     // The markup characters of the site stand as typed.
@@ -95,7 +96,7 @@ TEST_P(ReportLanguage, EachStepSaysItsResultInTheStoredLanguage) {
     const LanguageCase& p = GetParam();
     const Language language(p.lcid);
     ASSERT_TRUE(language.Loaded());
-    fleet::Commissioning c = reporttest::FullCommissioning();
+    fleet::Commissioning c = sample::SampleCommissioning();
     c.language = p.lcid;
     const QString text = reporttest::PdfText(Draw(c));
     EXPECT_TRUE(text.contains(QString::fromUtf8(p.title))) << text.toStdString();
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Report, EmbedsEveryFont) {
     const Language russian(1049);
     const QString fonts =
-        reporttest::Poppler(QStringLiteral("pdffonts"), Draw(reporttest::FullCommissioning()));
+        reporttest::Poppler(QStringLiteral("pdffonts"), Draw(sample::SampleCommissioning()));
     const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 2) << fonts.toStdString(); // two header lines, then the fonts
     for (const QString& line : lines.mid(2)) {
@@ -148,7 +149,7 @@ TEST_F(Report, EmbedsEveryFont) {
 
 // Every page carries "Page N of M" with the document's own count.
 TEST_F(Report, NumbersEveryPageOfTheTotal) {
-    const QString pdf = Draw(reporttest::FullCommissioning());
+    const QString pdf = Draw(sample::SampleCommissioning());
     const QRegularExpression pagesLine(QStringLiteral(R"(Pages:\s+(\d+))"));
     const int pages =
         pagesLine.match(reporttest::Poppler(QStringLiteral("pdfinfo"), pdf)).captured(1).toInt();
@@ -163,7 +164,7 @@ TEST_F(Report, NumbersEveryPageOfTheTotal) {
 // However long the steps' table grows, both signature blocks stand whole on
 // one page: their names and the lines under them.
 TEST_F(Report, SignaturesAreNeverCutByAPageBreak) {
-    fleet::Commissioning c = reporttest::FullCommissioning();
+    fleet::Commissioning c = sample::SampleCommissioning();
     fleet::CommissioningStep& vehicle = c.steps.at(6);
     for (int extra = 0; extra < 24; ++extra) {
         vehicle.values.push_back(
@@ -192,7 +193,7 @@ class ReportPaper : public Report, public testing::WithParamInterface<PaperCase>
 TEST_P(ReportPaper, FollowsTheLocalesMeasurementSystem) {
     const QLocale locale(QLocale::English, GetParam().country);
     const QString pdf =
-        Draw(reporttest::FullCommissioning(), report::PageSizeFor(locale.measurementSystem()));
+        Draw(sample::SampleCommissioning(), report::PageSizeFor(locale.measurementSystem()));
     EXPECT_TRUE(reporttest::Poppler(QStringLiteral("pdfinfo"), pdf)
                     .contains(QLatin1String(GetParam().pdfinfoSize)));
 }
@@ -213,7 +214,7 @@ TEST_F(Report, FailedSaveNamesThePath) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.pdf")));
     for (const QString& path : {missingFolder, dir_.filePath(QStringLiteral("folder.pdf"))}) {
         const fleet::Outcome saved =
-            report::SaveCommissioningReport(reporttest::FullCommissioning(), path);
+            report::SaveCommissioningReport(sample::SampleCommissioning(), path);
         EXPECT_FALSE(saved.Ok()) << path.toStdString();
         EXPECT_TRUE(saved.error.contains(path)) << saved.error.toStdString();
     }
