@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -203,10 +204,30 @@ INSTANTIATE_TEST_SUITE_P(Countries, ReportPaper,
                                          PaperCase{QLocale::Germany, "(A4)"},
                                          PaperCase{QLocale::UnitedKingdom, "(A4)"}));
 
-TEST_F(Report, DefaultPaperIsTheSystemLocales) {
-    EXPECT_EQ(report::DefaultPageSize().id(),
-              report::PageSizeFor(QLocale::system().measurementSystem()).id());
+struct SystemLocaleCase {
+    const char* lcAll;
+    const char* paper; // QPageSize::key()
+};
+
+class ReportSystemPaper : public testing::TestWithParam<SystemLocaleCase> {};
+
+// The default paper comes from the locale the user's environment sets.
+TEST_P(ReportSystemPaper, FollowsTheEnvironmentsLocale) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam().lcAll));
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(KLX_PAGE_SIZE_PROBE), QStringList());
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+              QString::fromLatin1(GetParam().paper));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, ReportSystemPaper,
+                         testing::Values(SystemLocaleCase{"en_US.UTF-8", "Letter"},
+                                         SystemLocaleCase{"de_DE.UTF-8", "A4"},
+                                         SystemLocaleCase{"ru_RU.UTF-8", "A4"},
+                                         SystemLocaleCase{"en_GB.UTF-8", "A4"}));
 
 // A save that cannot write says so and names the path.
 TEST_F(Report, FailedSaveNamesThePath) {
