@@ -35,13 +35,14 @@ std::vector<fleet::RadioCycle> CyclesOf(const QTextFormat& format) {
 }
 
 // A round step for about five grid lines up to `top`.
-int GridStep(int top) {
-    const double raw = std::max(1.0, top / 5.0);
+// Counted in qint64, so the largest counts a cycle can hold do not overflow.
+qint64 GridStep(qint64 top) {
+    const double raw = std::max(1.0, static_cast<double>(top) / 5.0);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     for (double m : {1.0, 2.0, 5.0, 10.0})
         if (raw <= m * magnitude)
-            return std::max(1, static_cast<int>(m * magnitude));
-    return static_cast<int>(10 * magnitude);
+            return std::max<qint64>(1, static_cast<qint64>(m * magnitude));
+    return static_cast<qint64>(10 * magnitude);
 }
 
 QPainterPath Polyline(const std::vector<QPointF>& points) {
@@ -83,10 +84,10 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     const qreal line = fm.height();
     const qreal pen = line / 10;
 
-    int top = 1;
+    qint64 top = 1;
     for (const fleet::RadioCycle& c : cycles)
-        top = std::max({top, c.etalon, c.test});
-    const int step = GridStep(top);
+        top = std::max<qint64>({top, c.etalon, c.test});
+    const qint64 step = GridStep(top);
     top = (top + step - 1) / step * step;
 
     QRectF area = rect;
@@ -99,10 +100,10 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     auto x = [&](int i) {
         return count <= 1 ? area.center().x() : area.left() + area.width() * i / (count - 1);
     };
-    auto y = [&](double v) { return area.bottom() - area.height() * v / top; };
+    auto y = [&](double v) { return area.bottom() - area.height() * v / static_cast<double>(top); };
 
     painter->setPen(QPen(kGridColor, pen));
-    for (int v = 0; v <= top; v += step) {
+    for (qint64 v = 0; v <= top; v += step) {
         painter->drawLine(QPointF(area.left(), y(v)), QPointF(area.right(), y(v)));
         painter->setPen(Qt::black);
         painter->drawText(

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 using fleet::StepResult;
@@ -181,6 +184,24 @@ TEST_F(Report, SignaturesAreNeverCutByAPageBreak) {
                 << extra << " transactions:\n"
                 << page.toStdString();
         }
+    }
+}
+
+// The plot takes whatever cycles a radio step holds: one, none received,
+// the largest counts, hundreds of cycles.
+TEST_F(Report, DrawsTheRadioPlotOfAnyCycles) {
+    const std::vector<std::vector<fleet::RadioCycle>> cases = {
+        {{40, 35}},
+        {{0, 0}, {0, 0}},
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1}, {1, 0}},
+        std::vector<fleet::RadioCycle>(500, fleet::RadioCycle{40, 30}),
+    };
+    for (const auto& cycles : cases) {
+        fleet::Commissioning c = sample::SampleCommissioning();
+        c.steps.at(4).cycles = cycles;
+        EXPECT_TRUE(Simplified(reporttest::PdfText(Draw(c)))
+                        .contains(QLatin1String("Radio test, channel 1: receptions per cycle")))
+            << cycles.size() << " cycles";
     }
 }
 
