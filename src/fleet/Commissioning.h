@@ -44,7 +44,7 @@ inline constexpr char kMeasureTransaction[] = "transaction";    // "tag 00AB12CD
 inline constexpr char kMeasureReaderClock[] = "reader_clock";
 inline constexpr char kMeasureComputerClock[] = "computer_clock";
 inline constexpr char kMeasureClockDifference[] = "clock_difference_s";
-inline constexpr char kMeasureSynchronised[] = "synchronised"; // "yes" / "no"
+inline constexpr char kMeasureSynchronised[] = "synchronised"; // "yes" / "no", shown translated
 inline constexpr char kMeasureStatus[] = "status";             // a failed call's status word
 
 // One cycle of the radio test: receptions of the etalon and of the test tag.

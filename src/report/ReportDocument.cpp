@@ -159,6 +159,18 @@ QString MeasureName(const QString& key) {
     return key;
 }
 
+// Values are stored as the step saw them; a yes or no is shown in the
+// report's language.
+QString MeasureValue(const fleet::Measurement& m) {
+    if (m.key != QLatin1String(fleet::kMeasureSynchronised))
+        return m.value;
+    if (m.value == QLatin1String("yes"))
+        return PickWord01(ResText(SNoYes), 1);
+    if (m.value == QLatin1String("no"))
+        return PickWord01(ResText(SNoYes), 0);
+    return m.value;
+}
+
 QString ResultCell(StepResult result) {
     static const char* const colours[] = {"#1b6e20", "#b71c1c", "#5f5f5f"};
     return QStringLiteral("<td><b><span style=\"color: %1\">%2</span></b></td>")
@@ -179,7 +191,7 @@ QString StepsPart(const Commissioning& c) {
         if (!s.reason.isEmpty())
             values << Esc(FormatText(ResText(SRptReason), {s.reason}));
         for (const fleet::Measurement& m : s.values)
-            values << Esc(MeasureName(m.key) + QStringLiteral(": ") + m.value);
+            values << Esc(MeasureName(m.key) + QStringLiteral(": ") + MeasureValue(m));
         rows += QStringLiteral("<tr><td>%1</td>").arg(Esc(StepName(s))) + ResultCell(s.result) +
                 QStringLiteral("<td>%1</td><td>%2</td></tr>")
                     .arg(Unbroken(TimeCell(s)), values.join(QStringLiteral("<br/>")));

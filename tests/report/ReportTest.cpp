@@ -88,7 +88,8 @@ TEST_F(Report, HoldsTheHeaderIdentityAndEveryConfigurationValue) {
 struct LanguageCase {
     std::uint32_t lcid;
     const char* title;
-    const char* page; // the first page's number line
+    const char* page;         // the first page's number line
+    const char* synchronised; // the clock step's measured value
 };
 
 class ReportLanguage : public Report, public testing::WithParamInterface<LanguageCase> {};
@@ -122,19 +123,22 @@ TEST_P(ReportLanguage, EachStepSaysItsResultInTheStoredLanguage) {
         for (int other = 0; other < 3; ++other)
             EXPECT_FALSE(row.contains(PickWord(results, other))) << row.toStdString();
     }
-    // The reasons and the measured values come along.
+    // The reasons and the measured values come along; a yes in the language.
     EXPECT_TRUE(Simplified(text).contains(QStringLiteral("no change within 120 s")));
     EXPECT_TRUE(Simplified(text).contains(QStringLiteral("tag 00AB12CD: Gate opened")));
+    EXPECT_TRUE(Simplified(text).contains(QString::fromUtf8(p.synchronised))) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, ReportLanguage,
-    testing::Values(LanguageCase{1033, "Commissioning report", "Page 1 of"},
-                    LanguageCase{1031, "Inbetriebnahmeprotokoll", "Seite 1 von"},
-                    LanguageCase{1049, "Протокол ввода в эксплуатацию", "Страница 1 из"}),
-    [](const testing::TestParamInfo<LanguageCase>& info) {
-        return std::to_string(info.param.lcid);
-    });
+INSTANTIATE_TEST_SUITE_P(Languages, ReportLanguage,
+                         testing::Values(LanguageCase{1033, "Commissioning report", "Page 1 of",
+                                                      "Synchronised: Yes"},
+                                         LanguageCase{1031, "Inbetriebnahmeprotokoll",
+                                                      "Seite 1 von", "Synchronisiert: Ja"},
+                                         LanguageCase{1049, "Протокол ввода в эксплуатацию",
+                                                      "Страница 1 из", "Синхронизировано: Да"}),
+                         [](const testing::TestParamInfo<LanguageCase>& info) {
+                             return std::to_string(info.param.lcid);
+                         });
 
 TEST_F(Report, EmbedsEveryFont) {
     const Language russian(1049);
