@@ -24,6 +24,7 @@ const QColor kEtalonColor(0x1f, 0x5f, 0xa8);
 const QColor kTestColor(0xd0, 0x6a, 0x10);
 const QColor kPassColor(0x2e, 0x7d, 0x32);
 const QColor kGridColor(0xd8, 0xd8, 0xd8);
+constexpr int kMaxDottedCycles = 60;
 
 std::vector<fleet::RadioCycle> CyclesOf(const QTextFormat& format) {
     std::vector<fleet::RadioCycle> cycles;
@@ -88,7 +89,8 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
     for (const fleet::RadioCycle& c : cycles)
         top = std::max<qint64>({top, c.etalon, c.test});
     const qint64 step = GridStep(top);
-    top = (top + step - 1) / step * step;
+    // A grid line above the highest count, so no line runs along the frame.
+    top = (top / step + 1) * step;
 
     QRectF area = rect;
     area.setLeft(rect.left() + fm.horizontalAdvance(QString::number(top)) + line);
@@ -141,7 +143,10 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(Polyline(s.points));
     }
+    // Dots only while they stand apart; hundreds of cycles make a line of them.
     for (const auto& s : {series[1], series[2]}) {
+        if (count > kMaxDottedCycles)
+            break;
         painter->setPen(Qt::NoPen);
         painter->setBrush(s.pen.color());
         for (const QPointF& p : s.points)
