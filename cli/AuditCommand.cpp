@@ -7,6 +7,7 @@
 #include "RUtils.h"
 #include "Sleep.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -21,6 +22,9 @@ namespace {
 // The pause after an empty answer; while the reader has transactions, they
 // are asked for without a pause, so the reader's log never fills up.
 constexpr unsigned kIdleMs = 20;
+// A follow that has not reached the reader for this long gives up: the
+// library connects again by itself, so a short outage only pauses it.
+constexpr int kGiveUpMs = 10000;
 
 // 2014-11-05T09:07:03, from the numbers as they are.
 QString IsoTime(const TTransactionRec& t) {
@@ -82,6 +86,7 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
     if (!OutputWritten(io))
         return kExitFile;
     DeviceStatus failing = dsOK; // said once per run of failures
+    QDeadlineTimer unreached;
     while (!Interrupted()) {
         TTransactionRec t{};
         const DeviceStatus st = AskTransaction(address, &t);
@@ -89,8 +94,10 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
             if (st != failing)
                 Message(io,
                         QStringLiteral("%1: %2").arg(ReaderLabel(target, address), StatusText(st)));
+            if (failing == dsOK)
+                unreached.setRemainingTime(kGiveUpMs);
             failing = st;
-            if (!options.follow)
+            if (!options.follow || (ExitForStatus(st) == kExitNoAnswer && unreached.hasExpired()))
                 return ExitForStatus(st);
             platform::Sleep(kIdleMs);
             continue;

@@ -59,6 +59,7 @@ const platform::TModule HInstance{
     {Id(SNetRecordUnread),
      "The network configuration was not read from the reader in this window, so its MAC address "
      "is unknown; nothing was written. Read it first with \u201c%s\u201d."},
+    {Id(SReplaceFile), "The file %s already exists. Replace it?"},
     {Id(SNameActivity), "Activity of channel %s"},
     {Id(SNameMemTime), "Tag memory time of channel %s"},
     {Id(SNameDumping), "Dumping of channel %s"},
@@ -135,7 +136,7 @@ const platform::TModule HInstance{
     {Id(SCfgVerifyingStep), "Reading back: %s"},
     {Id(SCfgReadIncomplete), "Some values could not be read. Save the values that were read?"},
     {Id(SCfgNothingRead), "The reader did not answer; nothing was saved."},
-    {Id(SCfgSaveFailed), "The file %s could not be written: %s"},
+    {Id(SCfgSaveFailed), "The file %s could not be written: %s."},
     {Id(SCfgSaved), "The reader configuration was saved to %s."},
     {Id(SCfgFileUnusable), "The file %s cannot be applied:"},
     {Id(SCfgUnreadable),

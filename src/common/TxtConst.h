@@ -75,6 +75,8 @@ inline constexpr platform::TResStringRec SNotSentList = txt_detail::Res(65045);
 inline constexpr platform::TResStringRec SSentAfterFailure = txt_detail::Res(65046);
 inline constexpr platform::TResStringRec SNotReadMark = txt_detail::Res(65044);
 inline constexpr platform::TResStringRec SNetRecordUnread = txt_detail::Res(65047);
+// The question before a file is saved over (65060 to 65079: the windows' own).
+inline constexpr platform::TResStringRec SReplaceFile = txt_detail::Res(65060);
 
 // Names of what a reader call reads or writes, for the failure messages.
 inline constexpr platform::TResStringRec SNameActivity = txt_detail::Res(64980);

@@ -1,6 +1,7 @@
 #include "LcUnitXE.h"
 
 #include "LocaleInfo.h"
+#include "QtTexts.h"
 
 #include <cstring>
 
@@ -186,6 +187,8 @@ std::int32_t LcLoadLanguage(const QString& sFileName, std::uint32_t iLCID, TLcCa
         lcf->RegProcs(&LcLoadResString, &platform::LoadResStringTarget());
     else
         delete lcf;
+    // Qt's own texts switch with the rest: into the language, or back to English.
+    LoadQtTexts(r >= 1 ? lcf->LCID() : 0);
     return r;
 }
 
@@ -202,4 +205,5 @@ QString LcLoadResString(platform::PResStringRec pResStrRec) {
 
 void LcFinalize() {
     delete oActiveLcf;
+    LoadQtTexts(0);
 }

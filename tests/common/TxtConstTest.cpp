@@ -115,7 +115,7 @@ TEST(ResText, RemovesQuotesOfTheFetchedText) {
 TEST(ResourceTable, IdsLieInTheirBlocks) {
     for (const auto& [id, text] : HInstance.Strings()) {
         const bool program = (id >= 65120 && id <= 65131) || (id >= 65136 && id <= 65167);
-        const bool extra = id >= 65000 && id <= 65059; // the windows' own texts
+        const bool extra = id >= 65000 && id <= 65079; // the windows' own texts
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
         const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search

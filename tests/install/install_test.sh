@@ -52,8 +52,16 @@ for p in "$program" "$prefix/bin/klx45r"; do
         fail "run path of $p: $(readelf -d "$p" | grep -i path)"
 done
 
+# Every program and library is linked with read-only relocations bound at
+# start-up, as the distribution builds them.
+for f in "$program" "$prefix/bin/klx45r" "$prefix/lib/klx45r-setup/libKLX45R.so" \
+         "$prefix/libexec/klx45r-setup/klx45r-sim"; do
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$f is linked without RELRO"
+    readelf -dW "$f" | grep -Eq 'FLAGS.*\b(BIND_NOW|NOW)\b' || fail "$f is linked without BIND_NOW"
+done
+
 # The manual pages render without a warning; the completion completes.
-for page in klx45r-setup klx45r; do
+for page in klx45r-setup klx45r klx45r-sim; do
     f=$prefix/share/man/man1/$page.1.gz
     [ -f "$f" ] || fail "no manual page $page"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$f" 2>&1 >/dev/null)

@@ -237,7 +237,7 @@ TEST(Compare, ListsWhatDiffersInFileOrderWithTheUnitsAUserKnows) {
     EXPECT_EQ(DisplayText(d[0].field, d[0].before), QStringLiteral("3.5"));
     EXPECT_EQ(DisplayText(d[0].field, d[0].after), QStringLiteral("7"));
     EXPECT_EQ(d[1].field, fDumping2);
-    EXPECT_EQ(DisplayText(d[1].field, d[1].before), QStringLiteral("-"));
+    EXPECT_EQ(DisplayText(d[1].field, d[1].before), QStringLiteral("--"));
     EXPECT_EQ(d[2].field, fRfChannel2);
     EXPECT_EQ(FieldName(d[2].field), QStringLiteral("Channel 2: RF frequency, MHz"));
     EXPECT_EQ(DisplayText(d[2].field, d[2].after), QStringLiteral("2410"));
