@@ -12,6 +12,7 @@
 // 65040..65059 further failure texts and names.
 // 65080..65099 what a read, an apply and a reader search came to, as the
 // command line and the windows both report it.
+// 64700..64799 the commissioning report.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -173,6 +174,31 @@ inline constexpr platform::TResStringRec SSearchFinishedErrors = txt_detail::Res
 inline constexpr platform::TResStringRec SSearchStopped = txt_detail::Res(65087);
 inline constexpr platform::TResStringRec SSearchNotStarted = txt_detail::Res(65088);
 inline constexpr platform::TResStringRec SCfgNotRegularFile = txt_detail::Res(65089);
+
+// The commissioning report.
+inline constexpr platform::TResStringRec SRptTitle = txt_detail::Res(64700);
+inline constexpr platform::TResStringRec SRptHeaderFields = txt_detail::Res(64701);
+inline constexpr platform::TResStringRec SRptReaderHeading = txt_detail::Res(64702);
+inline constexpr platform::TResStringRec SRptIdentityFields = txt_detail::Res(64703);
+inline constexpr platform::TResStringRec SRptConfigHeading = txt_detail::Res(64704);
+inline constexpr platform::TResStringRec SRptSectionNames = txt_detail::Res(64705);
+inline constexpr platform::TResStringRec SRptStepsHeading = txt_detail::Res(64706);
+inline constexpr platform::TResStringRec SRptStepNames = txt_detail::Res(64707);
+inline constexpr platform::TResStringRec SRptResultWords = txt_detail::Res(64708);
+inline constexpr platform::TResStringRec SRptChannelStep = txt_detail::Res(64709);
+inline constexpr platform::TResStringRec SRptStepColumns = txt_detail::Res(64710);
+inline constexpr platform::TResStringRec SRptReason = txt_detail::Res(64711);
+inline constexpr platform::TResStringRec SRptMeasureNames = txt_detail::Res(64712);
+inline constexpr platform::TResStringRec SRptPlotTitle = txt_detail::Res(64713);
+inline constexpr platform::TResStringRec SRptPlotLegend = txt_detail::Res(64714);
+inline constexpr platform::TResStringRec SRptPlotCycle = txt_detail::Res(64715);
+inline constexpr platform::TResStringRec SRptSignatures = txt_detail::Res(64716);
+inline constexpr platform::TResStringRec SRptSignatureLine = txt_detail::Res(64717);
+inline constexpr platform::TResStringRec SRptPage = txt_detail::Res(64718);
+inline constexpr platform::TResStringRec SRptNoValues = txt_detail::Res(64719);
+inline constexpr platform::TResStringRec SRptFontMissing = txt_detail::Res(64720);
+inline constexpr platform::TResStringRec SRptNotWritten = txt_detail::Res(64721);
+inline constexpr platform::TResStringRec SRptDuration = txt_detail::Res(64722);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

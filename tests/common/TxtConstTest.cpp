@@ -119,7 +119,8 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
         const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search
-        EXPECT_TRUE(program || extra || names || readerConfig || outcomes) << id;
+        const bool report = id >= 64700 && id <= 64799;   // the commissioning report
+        EXPECT_TRUE(program || extra || names || readerConfig || outcomes || report) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
