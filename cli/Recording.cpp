@@ -9,6 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 namespace cli {
 
 std::unique_ptr<fleet::Inventory> OpenInventory(const QString& dbOption,
@@ -77,14 +79,17 @@ std::optional<fleet::CheckResult> Recorder::Check(const Target& target, std::uin
 std::optional<fleet::Serial> Recorder::ReadSerial(const Target& target, std::uint16_t address) {
     if (!On())
         return std::nullopt;
-    fleet::Serial serial{};
-    const DeviceStatus status = ::ReadSerial(address, serial.data());
+    // The library fills its whole buffer; the serial is its first bytes.
+    std::uint8_t buffer[KLX_SERIAL_BUFFER] = {};
+    const DeviceStatus status = ::ReadSerial(address, buffer);
     if (status != dsOK) {
         NotRecorded(
             target, address,
             QStringLiteral("its serial number could not be read: %1").arg(StatusText(status)));
         return std::nullopt;
     }
+    fleet::Serial serial{};
+    std::copy_n(buffer, serial.size(), serial.begin());
     return serial;
 }
 

@@ -129,7 +129,7 @@ void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*
         const fleet::RadioCycle& c = cycles[static_cast<std::size_t>(i)];
         etalon.emplace_back(x(i), y(c.etalon));
         test.emplace_back(x(i), y(c.test));
-        pass.emplace_back(x(i), y(c.etalon * passPercent / 100.0));
+        pass.emplace_back(x(i), y(static_cast<double>(c.etalon) * passPercent / 100.0));
     }
     QPen passPen(kPassColor, pen * 1.5, Qt::DashLine);
     const struct {

@@ -278,9 +278,9 @@ TEST_F(ActivationTest, ReaderValuesTheFieldsCannotHoldAreShownAndWrittenBackUnch
             continue;
         }
         ASSERT_EQ(access.size(), 2u);
-        EXPECT_EQ(Record(access[0].buffer).CarWaitTime, 6553);
-        EXPECT_EQ(Record(access[1].buffer).AccWaitTime, 0);
-        EXPECT_EQ(Record(access[1].buffer).WaitTag, 55);
+        EXPECT_EQ(+Record(access[0].buffer).CarWaitTime, 6553);
+        EXPECT_EQ(+Record(access[1].buffer).AccWaitTime, 0);
+        EXPECT_EQ(+Record(access[1].buffer).WaitTag, 55);
     }
 }
 

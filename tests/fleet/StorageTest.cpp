@@ -11,8 +11,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fleet_tests {
@@ -95,10 +95,13 @@ TEST_P(StorageTest, TwoWritersAtOnceLoseNothing) {
             }
         }
     };
-    std::thread first(writer, 0);
-    std::thread second(writer, 1);
-    first.join();
-    second.join();
+    // Qt threads, so that Qt's data of each thread goes with it.
+    const std::unique_ptr<QThread> first(QThread::create(writer, 0));
+    const std::unique_ptr<QThread> second(QThread::create(writer, 1));
+    first->start();
+    second->start();
+    first->wait();
+    second->wait();
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
 
@@ -154,11 +157,12 @@ TEST_P(StorageTest, AnInventoryIsRefusedOnAThreadThatDidNotOpenIt) {
     ASSERT_TRUE(inv);
     Outcome seen;
     Result<std::vector<ReaderRow>> listed;
-    std::thread other([&] {
+    const std::unique_ptr<QThread> other(QThread::create([&] {
         seen = inv->RecordSeen({kGate, "KLX45R", "1.12", "RS-485 address 5"});
         listed = inv->List();
-    });
-    other.join();
+    }));
+    other->start();
+    other->wait();
     EXPECT_FALSE(seen.Ok());
     EXPECT_FALSE(listed.Ok());
     EXPECT_TRUE(inv->List().Ok());
