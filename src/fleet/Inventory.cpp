@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "SqlSession.h"
 
+#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -144,8 +145,15 @@ Result<std::unique_ptr<Inventory>> Inventory::Open(const Location& location) {
     Result<std::unique_ptr<SqlSession>> session = SqlSession::Connect(location);
     if (!session.Ok())
         return R::Failed(session.error);
-    if (const Outcome schema = PrepareSchema(*session.value); !schema.Ok())
-        return R::Failed(schema.error);
+    for (int attempt = 1;; ++attempt) {
+        QElapsedTimer took;
+        took.start();
+        const Outcome schema = PrepareSchema(*session.value);
+        if (schema.Ok())
+            break;
+        if (!session.value->WaitToRetry(attempt, took.elapsed()))
+            return R::Failed(schema.error);
+    }
     return R::Of(std::unique_ptr<Inventory>(new Inventory(std::move(session.value))));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -167,23 +168,36 @@ bool SqlSession::Clash() const {
            nativeCode_ == QLatin1String("40P01") || nativeCode_ == QLatin1String("42P07");
 }
 
+bool SqlSession::WaitToRetry(int attempt, qint64 elapsedMs) const {
+    // SQLITE_BUSY and SQLITE_LOCKED, with any extended code.
+    const int primary = nativeCode_.toInt() & 0xFF;
+    const bool busyAtOnce =
+        IsSQLite() && elapsedMs < kBusyTimeoutMs / 2 && (primary == 5 || primary == 6);
+    if (attempt >= kAttempts || !(Clash() || busyAtOnce))
+        return false;
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 20 * attempt));
+    return true;
+}
+
 Outcome SqlSession::Transaction(const std::function<bool()>& body) {
     if (!OnOwnThread())
         return Outcome::Failed(
             QStringLiteral("the fleet inventory was used from a thread that did not open it"));
     for (int attempt = 1;; ++attempt) {
         nativeCode_.clear();
+        QElapsedTimer took;
+        took.start();
         const bool done = Begin() && body();
         FinishAll();
         if (done && Run(QStringLiteral("COMMIT")))
             return {};
         const QString why = error_;
-        const bool clash = Clash();
+        const QString code = nativeCode_;
         Run(QStringLiteral("ROLLBACK"));
         error_ = why;
-        if (!clash || attempt == kAttempts)
+        nativeCode_ = code;
+        if (!WaitToRetry(attempt, took.elapsed()))
             return Outcome::Failed(why);
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 20 * attempt));
     }
 }
 

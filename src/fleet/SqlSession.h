@@ -45,6 +45,13 @@ public:
     // other failure rolls back and is returned.
     Outcome Transaction(const std::function<bool()>& body);
 
+    // After a failed attempt that took elapsedMs: whether it is worth
+    // another, having waited a little. A clash with a concurrent writer is,
+    // and so is SQLite's "busy" given at once rather than after its time-out
+    // (a lock it cannot queue for, as while another connection makes a new
+    // file's schema).
+    bool WaitToRetry(int attempt, qint64 elapsedMs) const;
+
     // The first value of the first row of a query just run, or def.
     QVariant Scalar(const QVariant& def = {});
     // Ends every kept statement's reading, so that none holds SQLite's
