@@ -16,5 +16,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT klx_result EQUAL 0 OR NOT klx_shlibs MATCHES "shlibs:Depends=([^\n]+)")
     message(FATAL_ERROR "dpkg-shlibdeps failed: ${klx_shlibs_error}")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, qt6-qpa-plugins")
+  # Qt SQL loads its drivers as plugins, which no binary links: the fleet
+  # inventory needs both.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "${CMAKE_MATCH_1}, qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql")
 endif()

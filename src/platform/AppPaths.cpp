@@ -87,6 +87,13 @@ QString AuditLogFile() {
                     QStringLiteral("klx45r-setup.log"));
 }
 
+QString FleetDatabaseFile() {
+    const QString name = QStringLiteral("fleet.sqlite");
+    if (PortableUse())
+        return ProgramFolder() + QLatin1Char('/') + name;
+    return UserFile("XDG_DATA_HOME", QStringLiteral(".local/share"), name);
+}
+
 QString LanguageFile() {
     const QString beside = BesideProgram(QStringLiteral(".lc3"));
     if (QFileInfo::exists(beside))

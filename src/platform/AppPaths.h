@@ -24,6 +24,11 @@ void SetSettingsFile(const QString& path);
 // $XDG_STATE_HOME/klx45r-setup/klx45r-setup.log.
 QString AuditLogFile();
 
+// The fleet inventory's SQLite file: fleet.sqlite beside the program
+// (portable use), else $XDG_DATA_HOME/klx45r-setup/fleet.sqlite. One name
+// for both front ends, so the desktop program and klx45r share it.
+QString FleetDatabaseFile();
+
 // Beside the program when it is there, else the install's
 // share/klx45r-setup/ copy when that is there, else the path beside the
 // program (which then names no file).

@@ -33,7 +33,8 @@ description=$(field Description)
     fail "Description: $description"
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
 depends=$(field Depends)
-for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins'; do
+for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins' \
+               'libqt6sql6-sqlite' 'libqt6sql6-psql'; do
     grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
 done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"

@@ -18,10 +18,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         savedFolder = QDir::currentPath();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "HOME"})
             saved.emplace_back(name, qgetenv(name));
         qputenv("XDG_CONFIG_HOME", Path("config").toLocal8Bit());
         qputenv("XDG_STATE_HOME", Path("state").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
         qputenv("HOME", Path("home").toLocal8Bit());
     }
 
@@ -83,10 +84,12 @@ TEST_P(AppPathsLayoutTest, UserFilesBesideAPortableProgramElseInTheXdgFolders) {
     if (GetParam().portable) {
         EXPECT_EQ(platform::SettingsFile(), Path("prefix/bin/klx45r-setup.set"));
         EXPECT_EQ(platform::AuditLogFile(), Path("prefix/bin/klx45r-setup.log"));
+        EXPECT_EQ(platform::FleetDatabaseFile(), Path("prefix/bin/fleet.sqlite"));
         EXPECT_FALSE(QFile::exists(Path("config/klx45r-setup")));
     } else {
         EXPECT_EQ(platform::SettingsFile(), Path("config/klx45r-setup/klx45r-setup.set"));
         EXPECT_EQ(platform::AuditLogFile(), Path("state/klx45r-setup/klx45r-setup.log"));
+        EXPECT_EQ(platform::FleetDatabaseFile(), Path("data/klx45r-setup/fleet.sqlite"));
         // The folders are there for the first write.
         EXPECT_TRUE(QFileInfo(Path("config/klx45r-setup")).isDir());
         EXPECT_TRUE(QFileInfo(Path("state/klx45r-setup")).isDir());
@@ -109,6 +112,8 @@ TEST_F(AppPathsTest, XdgVariablesUnsetOrRelativeGiveTheFoldersUnderHome) {
     qputenv("XDG_STATE_HOME", "relative/state");
     EXPECT_EQ(platform::SettingsFile(), Path("home/.config/klx45r-setup/klx45r-setup.set"));
     EXPECT_EQ(platform::AuditLogFile(), Path("home/.local/state/klx45r-setup/klx45r-setup.log"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(platform::FleetDatabaseFile(), Path("home/.local/share/klx45r-setup/fleet.sqlite"));
 }
 
 TEST_F(AppPathsTest, NamedSettingsFileServesEveryUseUntilCleared) {

@@ -1,0 +1,203 @@
+// The fleet inventory: which reader is where, what it was set to, when and by
+// whom, and what was done to it. An append-only journal of configuration
+// versions and events; only a reader's labels and last-seen facts change in
+// place. Every record is one transaction, so a record is whole or absent.
+//
+// An Inventory is one Qt SQL connection and belongs to the thread that opened
+// it; another thread opens its own. Nothing here throws: every call returns
+// an Outcome or a Result whose error is a sentence for people, and the front
+// ends report "not recorded" with it.
+#pragma once
+
+#include "Location.h"
+#include "Outcome.h"
+#include "ReaderConfig.h"
+#include "Serial.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fleet {
+
+class SqlSession;
+
+// "RS-485 address 5" or "Ethernet 192.168.0.198", as the file's read_over.
+QString ConnectionText(const reader::Connection& connection);
+
+// What was done to a reader. Stored by name, so an older program still shows
+// a kind that a newer one added.
+enum class EventKind {
+    Apply,
+    FactoryReset,
+    AddressChange,
+    ClockSet,
+    WebPasswordSet,
+    WebPasswordCleared,
+    Activate,
+    DefaultParams,
+    NetworkChange,
+    RelaysSet,
+    RadioChannelsSet,
+    Check,
+};
+// "apply", "factory_reset", "address_change", "clock_set", ...
+QString EventKindName(EventKind kind);
+std::optional<EventKind> EventKindFromName(const QString& name);
+
+// A reader as a read-out or a configuration names it.
+struct SeenReader {
+    Serial serial{};
+    QString model;    // empty: not known from this read
+    QString firmware; // "1.12"; empty: not known
+    QString connection;
+};
+
+// A write or a failure. The web password itself is never part of one.
+struct Event {
+    std::optional<Serial> serial; // none: made before any serial was read
+    QString connection;
+    EventKind kind = EventKind::Apply;
+    bool succeeded = true;
+    std::optional<int> status; // the reader's status of a failed call
+    QString detail;            // what was written, one "section.key = value" a line
+    QString verification;      // the read-back's result; empty when none was made
+};
+
+struct Labels {
+    std::optional<QString> site;
+    std::optional<QString> gate;
+    std::optional<QString> note;
+};
+
+struct LastCheck {
+    QDateTime at;
+    bool drift = false;
+};
+
+struct ReaderRow {
+    Serial serial{};
+    QString serialText; // the read-out's form
+    QString model;
+    QString firmware;
+    QDateTime firstSeen;
+    QDateTime lastSeen;
+    QString lastConnection;
+    QString site;
+    QString gate;
+    QString note;
+    int latestVersion = 0; // 0: no configuration stored yet
+    std::optional<LastCheck> lastCheck;
+};
+
+struct VersionRow {
+    int version = 0;
+    QDateTime recordedAt;
+    QString login;
+    QString host;
+    QString cause; // "read", "save", "apply", "check", ...
+};
+
+struct EventRow {
+    int id = 0;
+    QDateTime recordedAt;
+    QString login;
+    QString host;
+    QString connection;
+    QString kind; // EventKindName, or a newer program's name
+    bool succeeded = true;
+    std::optional<int> status;
+    QString detail;
+    QString verification;
+    int version = 0; // the configuration version it led to; 0: none
+};
+
+// A reader with its history, newest first.
+struct ReaderHistory {
+    ReaderRow reader;
+    std::vector<VersionRow> versions;
+    std::vector<EventRow> events;
+};
+
+struct StoredVersion {
+    Serial serial{};
+    VersionRow info;
+    QByteArray text;             // the reader-configuration file
+    reader::ReaderConfig config; // parsed from it
+};
+
+struct RecordedVersion {
+    int version = 0;    // the reader's latest version after the record
+    bool added = false; // false: the values were those of the latest version
+};
+
+struct CheckResult {
+    bool known = false; // a version was stored before this check
+    std::vector<reader::Difference> drift;
+    RecordedVersion recorded;
+};
+
+struct VersionDiff {
+    StoredVersion before;
+    StoredVersion after;
+    std::vector<reader::Difference> differences;
+};
+
+class Inventory {
+public:
+    ~Inventory();
+    Inventory(const Inventory&) = delete;
+    Inventory& operator=(const Inventory&) = delete;
+
+    // Opens (and on first use creates or upgrades) the inventory on the
+    // calling thread's own connection.
+    static Result<std::unique_ptr<Inventory>> Open(const Location& location);
+    const Location& Where() const;
+
+    // ----------------------------------------------------------- records
+    // The reader was seen (a read-out, a serial read before a write).
+    Outcome RecordSeen(const SeenReader& reader);
+    // A complete read: stores the configuration when its values (all but
+    // the [reader] section) differ from the reader's latest version.
+    Result<RecordedVersion> RecordConfiguration(const reader::ReaderConfig& config,
+                                                const QString& cause);
+    Outcome RecordEvent(const Event& event);
+    // A check's read: compares it with the latest version, records the
+    // check and its drift, and stores the configuration when it differs.
+    Result<CheckResult> RecordCheck(const reader::ReaderConfig& config);
+    // Only the labels given change.
+    Outcome SetLabels(const Serial& serial, const Labels& labels);
+
+    // ----------------------------------------------------------- queries
+    // A serial's 7 bytes in hex, or the read-out's text form where it names
+    // exactly one reader of the inventory.
+    Result<Serial> Lookup(const QString& text);
+    // Every reader, or those of one site, by site, gate and serial.
+    Result<std::vector<ReaderRow>> List(const std::optional<QString>& site = std::nullopt);
+    Result<ReaderHistory> Show(const Serial& serial);
+    // A stored version; 0 is the latest.
+    Result<StoredVersion> Version(const Serial& serial, int version = 0);
+    // Two versions of one reader, value by value. Neither given: the one
+    // before the latest against the latest; one given: it against the latest.
+    Result<VersionDiff> DiffVersions(const Serial& serial, std::optional<int> before,
+                                     std::optional<int> after);
+    // The latest versions of two readers.
+    Result<VersionDiff> DiffReaders(const Serial& first, const Serial& second);
+    // The readers whose latest configuration holds every "section.key=value"
+    // ("channel1.tag_memory_s=5"); values are read as the file reads them.
+    Result<std::vector<ReaderRow>> Find(const QStringList& conditions);
+
+private:
+    explicit Inventory(std::unique_ptr<SqlSession> session);
+
+    std::unique_ptr<SqlSession> s_;
+    QString login_;
+    QString host_;
+};
+
+} // namespace fleet
