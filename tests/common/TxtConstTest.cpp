@@ -118,7 +118,8 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
         const bool extra = id >= 65000 && id <= 65059; // the windows' own texts
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
-        EXPECT_TRUE(program || extra || names || readerConfig) << id;
+        const bool fleet = id >= 64800 && id <= 64899;
+        EXPECT_TRUE(program || extra || names || readerConfig || fleet) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
