@@ -139,8 +139,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
     }
 
     recorder_ = std::make_unique<FleetRecorder>();
-    connect(recorder_.get(), &FleetRecorder::Unreachable, this,
-            [this] { sbrStatus->Panel(2)->SetText(ResText(SFleetNotRecorded)); });
+    connect(recorder_.get(), &FleetRecorder::Unreachable, this, &TfrmMain::ShowFleetNote);
 
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
@@ -160,7 +159,11 @@ TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, con
         if (busy_)
             return;
         busy_ = true;
-        const auto done = qScopeGuard([this] { busy_ = false; });
+        const auto done = qScopeGuard([this] {
+            busy_ = false;
+            if (fleetNoteHeld_)
+                ShowFleetNote();
+        });
         handler();
     };
     addAction(action); // keeps its shortcut alive while the window is active
@@ -802,6 +805,13 @@ QString TfrmMain::ActivationMessage() const {
             lines << FormatText(ResText(SSentAfterFailure), {afterFailure_.sent.join(separator)});
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// After the command that runs: its own status must not cover the note.
+void TfrmMain::ShowFleetNote() {
+    fleetNoteHeld_ = busy_;
+    if (!busy_)
+        sbrStatus->Panel(2)->SetText(ResText(SFleetNotRecorded));
 }
 
 bool TfrmMain::ReadOk(std::uint16_t stat) {

@@ -111,6 +111,8 @@ private:
     bool Written(std::uint16_t stat, const QString& what);
     bool WriteInTurn(const std::vector<TWrite>& writes);
     QString ActivationMessage() const;
+    // The status bar's note that the fleet inventory was not reached.
+    void ShowFleetNote();
     bool ReadOk(std::uint16_t stat);
     void Report(const TFailure& failure);
 
@@ -199,6 +201,7 @@ private:
     TOpenDialog* SaveDialog;
 
     bool busy_ = false;
+    bool fleetNoteHeld_ = false; // shown once the running command ends
     // The last Ethernet start was refused for a host or reader address.
     bool addressesHeldBack_ = false;
     TFailure failure_; // of the running read-out or activation

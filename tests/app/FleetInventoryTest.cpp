@@ -316,4 +316,44 @@ TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndI
     EXPECT_TRUE(messages.empty());
 }
 
+// The window in the languages the program ships, captions and column titles
+// alike. KLX_FLEET_SHOTS names a folder to keep a picture of each.
+class FleetInventoryLanguage
+    : public FleetInventoryFixture,
+      public ::testing::WithParamInterface<std::tuple<int, const char*, const char*, const char*>> {
+};
+
+TEST_P(FleetInventoryLanguage, TheWindowSpeaksTheChosenLanguage) {
+    const auto [id, caption, serialTitle, exportCaption] = GetParam();
+    QFile shipped(QStringLiteral(KLX_SHIPPED_LCS));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    WriteLanguageFile(QString::fromUtf8(shipped.readAll()));
+    WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n[COMMON]\nLANGUAGE=" +
+                  QByteArray::number(id) + "\n[FLEET]\nDATABASE=fleet.sqlite\n");
+    Start();
+    SaveEditAndApply();
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+    Click(w->tblReaders, 0, 0);
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    Click(w->tblHistory, 1, 0);
+    Click(w->tblHistory, 2, 0, Qt::ControlModifier);
+    w->btnCompare->click();
+    ASSERT_TRUE(WaitFor([w] { return w->tblCompare->rowCount() == 1; }));
+    EXPECT_EQ(w->Caption(), QString::fromUtf8(caption));
+    EXPECT_EQ(w->tblReaders->horizontalHeaderItem(0)->text(), QString::fromUtf8(serialTitle));
+    EXPECT_EQ(w->btnExport->text(), QString::fromUtf8(exportCaption));
+    if (const QString shots = qEnvironmentVariable("KLX_FLEET_SHOTS"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/fleet-%1.png").arg(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, FleetInventoryLanguage,
+    ::testing::Values(
+        std::make_tuple(1033, "Fleet inventory", "Serial", "E&xport configuration..."),
+        std::make_tuple(1031, "Lesegeräteinventar", "Seriennummer",
+                        "Konfiguration e&xportieren..."),
+        std::make_tuple(1049, "Реестр считывателей", "Серийный номер", "&Экспорт конфигурации...")),
+    [](const auto& info) { return std::to_string(std::get<0>(info.param)); });
+
 } // namespace
