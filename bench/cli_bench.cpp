@@ -1,11 +1,13 @@
 // klx45r against the simulated bus: a scan of a silent bus against its floor
-// of one time-out per address, and how many transactions a second the audit
-// prints, which bounds the traffic it keeps up with.
+// of one time-out per address, how many transactions a second the audit
+// prints, which bounds the traffic it keeps up with, and what check's
+// records cost over reading the same readers.
 #include "Cli.h"
 #include "Klx45Dll.h"
 #include "Klx45Test.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +74,50 @@ void BM_AuditThroughput(benchmark::State& state) {
     klx45r::test::ResetToDefaults();
 }
 BENCHMARK(BM_AuditThroughput)->Unit(benchmark::kMillisecond);
+
+// A bus of 254 readers. The simulated readers answer at once, so the reads
+// here cost only the program's own work: the records' share is the most it
+// can be (a real bus adds its transfer time to every call).
+void FullBus() {
+    klx45r::test::ResetToDefaults();
+    klx45r::test::UseHostClock();
+    std::string bus = "[bus]\ntraffic_interval_s = 0\n";
+    for (int a = 1; a <= kAddresses; ++a)
+        bus += "[reader" + std::to_string(a) + "]\naddress = " + std::to_string(a) + "\n";
+    klx45r::test::ResetFromIni(bus);
+}
+
+// check over 254 readers against reading and comparing them as check does,
+// recording nothing (apply --dry-run): read_ms, check_ms, over_read_pct
+// (goal at most 5). The inventory knows every reader, so each check records
+// an event and no version: one durable commit a reader.
+void BM_CheckOverRead_254(benchmark::State& state) {
+    FullBus();
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("r.ini")).toStdString();
+    const std::string db = dir.filePath(QStringLiteral("fleet.sqlite")).toStdString();
+    RunQuietly({"read", "--rs485", "1", "-o", file, "--no-record"});
+    RunQuietly({"check", "--rs485", "1-254", "--db", db});
+    const auto timed = [&](const std::vector<std::string>& args) {
+        QElapsedTimer wall;
+        wall.start();
+        if (RunQuietly(args) != 0)
+            state.SkipWithError("a run failed");
+        return double(wall.nsecsElapsed()) / 1e6;
+    };
+    double readMs = 0;
+    double checkMs = 0;
+    for (auto _ : state) {
+        readMs += timed({"apply", file, "--dry-run", "--rs485", "1-254", "--no-record"});
+        checkMs += timed({"check", "--rs485", "1-254", "--db", db});
+    }
+    const auto n = double(state.iterations());
+    state.counters["read_ms"] = readMs / n;
+    state.counters["check_ms"] = checkMs / n;
+    state.counters["over_read_pct"] = (checkMs / readMs - 1) * 100;
+    klx45r::test::ResetToDefaults();
+}
+BENCHMARK(BM_CheckOverRead_254)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

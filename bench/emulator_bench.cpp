@@ -1,8 +1,10 @@
 // One reader call over the connection to klx45r-sim (Unix socket and
-// loopback TCP) against the same call on the bus in the process, in the same
-// run (goal: at most 50 us more per call over the socket), and the load of
-// 20 client processes calling at once (calls answered per second). The
-// emulator is started by the benchmark on a socket of its own.
+// loopback TCP) against a bare round trip of a request-sized message between
+// two processes over a Unix socket, in the same run (goal: the call takes at
+// most 1.5 times the bare round trip), the same call on the bus in the
+// process, and the load of 20 client processes calling at once (calls
+// answered per second). The emulator is started by the benchmark on a
+// socket of its own.
 #include "Klx45Dll.h"
 #include "Klx45Test.h"
 
@@ -13,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +28,9 @@ namespace {
 
 constexpr int kLoadClients = 20;
 constexpr int kLoadCalls = 10000;
+// A GetTagMemTime request and its answer on the wire, header and CRC included.
+constexpr std::size_t kRequestBytes = 26;
+constexpr std::size_t kAnswerBytes = 26;
 
 struct Emulator {
     pid_t pid = -1;
@@ -81,7 +88,8 @@ void StopEmulator(Emulator& emulator) {
         waitpid(emulator.pid, nullptr, 0);
     }
     if (!emulator.folder.empty()) {
-        std::system(("rm -rf '" + emulator.folder + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(emulator.folder, ignored);
     }
 }
 
@@ -123,6 +131,51 @@ void BM_Call_Loopback(benchmark::State& state) {
     CallLoop(state, theEmulator.loopback);
 }
 
+// Reads exactly size bytes; false at the end of the stream.
+bool ReadAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = read(fd, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The floor for a call over the socket: a process that answers each
+// request-sized message with an answer-sized one, and nothing else.
+void BM_RoundTrip_BareUnixSocket(benchmark::State& state) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const pid_t echo = fork();
+    if (echo == 0) {
+        close(fds[0]);
+        char request[kRequestBytes];
+        const char answer[kAnswerBytes] = {};
+        while (ReadAll(fds[1], request, sizeof request) &&
+               write(fds[1], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer)) {
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    const char request[kRequestBytes] = {};
+    char answer[kAnswerBytes];
+    for (auto _ : state) {
+        if (write(fds[0], request, sizeof request) != static_cast<ssize_t>(sizeof request) ||
+            !ReadAll(fds[0], answer, sizeof answer)) {
+            state.SkipWithError("the echo process is gone");
+            break;
+        }
+    }
+    close(fds[0]);
+    waitpid(echo, nullptr, 0);
+}
+
 // 20 processes of 10,000 calls each at once; the time is the wall time of
 // the whole load, the counter the calls answered per second.
 void BM_Load_TwentyClients(benchmark::State& state) {
@@ -157,8 +210,12 @@ void BM_Load_TwentyClients(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 
+// The two of the goal are compared by their medians: a shared machine makes
+// single runs of a few microseconds swing by half.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_RoundTrip_BareUnixSocket)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Call_InProcess);
-BENCHMARK(BM_Call_UnixSocket);
+BENCHMARK(BM_Call_UnixSocket)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Call_Loopback);
 BENCHMARK(BM_Load_TwentyClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -167,12 +224,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((median || run.run_type == Run::RT_Iteration) && !run.error_occurred) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> times; // ns per call
+    std::map<std::string, double> times; // ns per call, the median where repeated
 };
 
 } // namespace
@@ -196,13 +254,15 @@ int main(int argc, char** argv) {
     DllStop();
     StopEmulator(theEmulator);
 
-    const auto local = reporter.times.find("BM_Call_InProcess");
+    const auto bare = reporter.times.find("BM_RoundTrip_BareUnixSocket");
     const auto overSocket = reporter.times.find("BM_Call_UnixSocket");
-    if (local == reporter.times.end() || overSocket == reporter.times.end()) {
+    if (bare == reporter.times.end() || overSocket == reporter.times.end()) {
         return 0;
     }
-    const double extraUs = (overSocket->second - local->second) / 1000.0;
-    std::printf("\nBM_Call_UnixSocket - BM_Call_InProcess = %.1f us per call  (goal <= 50: %s)\n",
-                extraUs, extraUs <= 50 ? "met" : "MISSED");
-    return extraUs <= 50 ? 0 : 1;
+    const double ratio = overSocket->second / bare->second;
+    std::printf(
+        "\nBM_Call_UnixSocket / BM_RoundTrip_BareUnixSocket (medians) = %.2f  (goal <= 1.5: "
+        "%s)\n",
+        ratio, ratio <= 1.5 ? "met" : "MISSED");
+    return ratio <= 1.5 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Reader configurations against the simulated library: library calls per
 // read, write calls of an apply that changes nothing and of one that changes
 // one value, and the time a read takes on a reader that answers nothing,
-// against its floor of one time-out per part of the read.
+// against its floor of one time-out (the read ends at the first time-out
+// while nothing has answered) and the six of one time-out per part.
 #include "Klx45Dll.h"
 #include "Klx45Test.h"
 #include "ReaderConfigDevice.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr unsigned kTimeoutMs = 10;
-constexpr int kParts = 6; // identity, channels, access, radio, relays, network
+constexpr int kParts = 6; // identity, channels, access, radio, relays, network: a time-out each
 
 const reader::Connection kReader{false, QString(), 1};
 const reader::Connection kSilent{false, QString(), 9};
@@ -97,8 +98,9 @@ void BM_ReadSilentReader(benchmark::State& state) {
     }
     state.counters["library_calls"] = static_cast<double>(calls);
     state.counters["timeout_ms"] = kTimeoutMs;
-    // Floor: one time-out per part; every call waiting would be 16 time-outs.
-    state.counters["floor_ms"] = static_cast<double>(kParts * kTimeoutMs);
+    // Floor: one time-out; one per part would be six, every call waiting 16.
+    state.counters["floor_ms"] = static_cast<double>(kTimeoutMs);
+    state.counters["per_part_ms"] = static_cast<double>(kParts * kTimeoutMs);
     state.counters["every_call_ms"] = static_cast<double>(reader::kReadCallCount * kTimeoutMs);
 }
 BENCHMARK(BM_ReadSilentReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

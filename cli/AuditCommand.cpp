@@ -1,4 +1,5 @@
 #include "AuditLog.h"
+#include "CommandLine.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "Interrupt.h"
@@ -6,8 +7,14 @@
 #include "RUtils.h"
 #include "Sleep.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <memory>
 
 namespace cli {
 namespace {
@@ -15,6 +22,9 @@ namespace {
 // The pause after an empty answer; while the reader has transactions, they
 // are asked for without a pause, so the reader's log never fills up.
 constexpr unsigned kIdleMs = 20;
+// A follow that has not reached the reader for this long gives up: the
+// library connects again by itself, so a short outage only pauses it.
+constexpr int kGiveUpMs = 10000;
 
 // 2014-11-05T09:07:03, from the numbers as they are.
 QString IsoTime(const TTransactionRec& t) {
@@ -69,9 +79,14 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
     if (!Start(target, io))
         return kExitNoAnswer;
     const std::uint16_t address = target.addresses.front();
+    // Reading a transaction takes it off the reader: nothing is asked for
+    // once standard output fails (the caller says so, exit 3).
     if (options.format == AuditFormat::Csv)
         io.out << "time,channel,tag,event_code,event\n";
+    if (!OutputWritten(io))
+        return kExitFile;
     DeviceStatus failing = dsOK; // said once per run of failures
+    QDeadlineTimer unreached;
     while (!Interrupted()) {
         TTransactionRec t{};
         const DeviceStatus st = AskTransaction(address, &t);
@@ -79,8 +94,10 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
             if (st != failing)
                 Message(io,
                         QStringLiteral("%1: %2").arg(ReaderLabel(target, address), StatusText(st)));
+            if (failing == dsOK)
+                unreached.setRemainingTime(kGiveUpMs);
             failing = st;
-            if (!options.follow)
+            if (!options.follow || (ExitForStatus(st) == kExitNoAnswer && unreached.hasExpired()))
                 return ExitForStatus(st);
             platform::Sleep(kIdleMs);
             continue;
@@ -93,8 +110,8 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
             platform::Sleep(kIdleMs);
             continue;
         }
+        // The log first: it is the record that must not lose a transaction.
         const QString event = EventText(t.EventCode);
-        io.out << Line(options.format, t, event) << '\n';
         if (log.isOpen()) {
             const QByteArray bytes = AuditLogLine(t, event).toUtf8();
             if (log.write(bytes) != bytes.size() || !log.flush()) {
@@ -102,9 +119,44 @@ ExitStatus Audit(const Target& target, const AuditOptions& options, const Io& io
                 return kExitFile;
             }
         }
+        io.out << Line(options.format, t, event) << '\n';
+        if (!OutputWritten(io))
+            return kExitFile;
     }
     io.out.flush();
     return kExitInterrupted;
 }
 
+void AddAudit(CLI::App& app, Invocation& run) {
+    CLI::App* command =
+        app.add_subcommand("audit", "Print one reader's transactions, taking them off the reader");
+    struct Args {
+        AuditOptions options;
+        std::string format = "text";
+        std::string log;
+    };
+    auto args = std::make_shared<Args>();
+    command->add_flag("--follow", args->options.follow,
+                      "Go on printing them as they come until interrupted");
+    command->add_option("--format", args->format, "text, csv or jsonl (one JSON document a line)")
+        ->type_name("FORMAT");
+    command->add_option("--log", args->log, "Append them to FILE in the audit log's format")
+        ->type_name("FILE");
+    auto connection = std::make_shared<ReaderOptions>(command, run);
+    command->callback([&run, args, connection] {
+        static const std::map<std::string, AuditFormat> kFormats = {
+            {"text", AuditFormat::Text}, {"csv", AuditFormat::Csv}, {"jsonl", AuditFormat::Jsonl}};
+        const auto format = kFormats.find(args->format);
+        if (format == kFormats.end())
+            return run.Usage(QStringLiteral("--format: %1 is not text, csv or jsonl")
+                                 .arg(QString::fromStdString(args->format)));
+        const std::optional<Target> target = connection->Resolve(run);
+        if (!target)
+            return;
+        // One JSON document per transaction: the stream cannot wait for its end.
+        args->options.format = run.io.json ? AuditFormat::Jsonl : format->second;
+        args->options.log = QString::fromStdString(args->log);
+        run.status = Audit(*target, args->options, run.io);
+    });
+}
 } // namespace cli

@@ -1,5 +1,6 @@
-// What the reader commands share: naming a reader and a value, and turning a
-// failed read into a message and an exit status.
+// What the reader commands share: naming a reader and a value, turning a
+// failed read into a message and an exit status, and the configuration
+// files they read and write ("-" is standard input or output).
 #pragma once
 
 #include "ExitStatus.h"
@@ -26,10 +27,23 @@ QString KeyOf(reader::Field field);
 QJsonValue ValueJson(reader::Field field, const std::optional<reader::Value>& value);
 QString ValueText(reader::Field field, const std::optional<reader::Value>& value);
 
+// A library status as a word: "Bad CRC".
+QString StatusWord(std::uint16_t status);
+
 // The exit status of a read that did not complete.
 ExitStatus ReadFailureExit(const reader::ReadResult& read);
+// The failures of a read on one line.
+QString ReadFailureText(const reader::ReadResult& read);
 
 // Starts the library; false after saying so when it does not start.
 bool Start(const Target& target, const Io& io);
+
+// The configuration of `file`, or of standard input for "-"; nothing after
+// saying what is wrong with it.
+std::optional<reader::ReaderConfig> LoadConfig(const QString& file, const Io& io);
+
+// `path` can take a configuration: "-", or a regular file (new or replaced)
+// in an existing folder. Else says why ("cannot write PATH: ...").
+bool CheckDestination(const QString& path, const Io& io);
 
 } // namespace cli

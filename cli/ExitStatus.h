@@ -6,12 +6,13 @@ namespace cli {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitDifferent = 1, // diff: the reader and the file differ
-    kExitUsage = 2,     // bad command line
-    kExitFile = 3,      // a file could not be read, parsed or written
-    kExitNoAnswer = 4,  // a reader did not answer (time-out, interface error)
-    kExitRefused = 5,   // a reader answered with an error status
-    kExitMismatch = 6,  // written values read back different
+    kExitDifferent = 1,   // diff: the reader and the file differ
+    kExitUsage = 2,       // bad command line
+    kExitFile = 3,        // a file could not be read, parsed or written
+    kExitNoAnswer = 4,    // a reader did not answer (time-out, interface error)
+    kExitRefused = 5,     // a reader answered with an error status
+    kExitMismatch = 6,    // written values read back different
+    kExitNotRecorded = 7, // done, but the fleet inventory could not record it
     kExitInterrupted = 130,
 };
 

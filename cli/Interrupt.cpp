@@ -1,5 +1,9 @@
 #include "Interrupt.h"
 
+#include "ExitStatus.h"
+
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -10,7 +14,11 @@ std::atomic<bool> gInterrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void OnSignal(int) {
-    gInterrupted.store(true);
+    if (gInterrupted.exchange(true)) {
+        constexpr char kText[] = "\nklx45r: interrupted again; ending now\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+        _exit(kExitInterrupted);
+    }
 }
 
 } // namespace
@@ -21,6 +29,7 @@ void CatchInterrupts() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted() {

@@ -1,5 +1,6 @@
 // How a command prints: aligned text for people, one JSON document for
 // machines; messages go to standard error, results to standard output.
+// Text for a terminal never carries a control character as it is.
 #pragma once
 
 #include <QJsonObject>
@@ -19,10 +20,19 @@ struct Io {
     bool json = false;
     bool errIsTerminal = false; // progress is shown only on a terminal
     bool inIsTerminal = false;  // questions are asked only on a terminal
+    // What the run said and printed, for the JSON document of a failure.
+    mutable QStringList messages;
+    mutable bool documentPrinted = false;
+    // A record of the fleet inventory was not written.
+    mutable bool notRecorded = false;
 };
 
 // Text as UTF-8.
 std::ostream& operator<<(std::ostream& stream, const QString& text);
+
+// The text with each control character (C0, DEL, C1) written as \xHH; line
+// ends too unless kept.
+QString Printable(const QString& text, bool keepLineEnds = false);
 
 // "klx45r: " and the message, on its own line of standard error.
 void Message(const Io& io, const QString& text);
@@ -40,6 +50,12 @@ private:
 };
 
 // The document, indented, and a newline.
-void PrintJson(std::ostream& out, const QJsonObject& document);
+void PrintJson(const Io& io, const QJsonObject& document);
+
+// The JSON document of a failed command: {"error": ..., "exit_status": ...}.
+void PrintJsonError(const Io& io, int exitStatus);
+
+// Flushes standard output; false when anything written to it was lost.
+bool OutputWritten(const Io& io);
 
 } // namespace cli

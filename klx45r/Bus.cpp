@@ -42,20 +42,24 @@ Reader* Bus::FindByAddress(std::uint16_t address) {
     return found == readers_.end() ? nullptr : &*found;
 }
 
-Reader* Bus::FindByIp(std::uint32_t ip) {
-    const auto found = std::find_if(readers_.begin(), readers_.end(),
-                                    [ip](const Reader& r) { return r.AnsweringIp() == ip; });
-    return found == readers_.end() ? nullptr : &*found;
+std::vector<Reader*> Bus::FindByIp(std::uint32_t ip) {
+    std::vector<Reader*> found;
+    for (Reader& reader : readers_) {
+        if (reader.AnsweringIp() == ip) {
+            found.push_back(&reader);
+        }
+    }
+    return found;
 }
 
-bool Bus::CanTake(std::uint16_t address, std::uint32_t ip, const Reader* except) const {
+bool Bus::CanTake(std::uint16_t address, const Reader* except) const {
     return address != 0 && std::none_of(readers_.begin(), readers_.end(), [&](const Reader& other) {
-               return &other != except && (other.Address() == address || other.AnsweringIp() == ip);
+               return &other != except && other.Address() == address;
            });
 }
 
 bool Bus::Add(const ReaderState& state, std::int64_t nowMs) {
-    if (!CanTake(state.address, ReaderIpOf(state.network), nullptr)) {
+    if (!CanTake(state.address, nullptr)) {
         return false;
     }
     readers_.emplace_back(state, nowMs, TrafficIntervalMs());

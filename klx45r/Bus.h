@@ -51,11 +51,12 @@ public:
 
     std::vector<Reader>& Readers() { return readers_; }
     Reader* FindByAddress(std::uint16_t address);
-    Reader* FindByIp(std::uint32_t ip);
-    // False when the address is 0 or taken, or another reader answers at the IP.
+    // Fresh readers keep the factory IP, so several may answer at one.
+    std::vector<Reader*> FindByIp(std::uint32_t ip);
+    // False when the address is 0 or taken.
     bool Add(const ReaderState& state, std::int64_t nowMs);
     bool Remove(std::uint16_t address);
-    bool CanTake(std::uint16_t address, std::uint32_t ip, const Reader* except) const;
+    bool CanTake(std::uint16_t address, const Reader* except) const;
 
 private:
     std::int64_t TrafficIntervalMs() const { return trafficIntervalMs_; }

@@ -91,6 +91,7 @@ DeviceStatus Call::Send(Command command) {
         return Finish(dsInvalidParam);
     }
     const Reply reply = Exchange(command);
+    replyNote_ = reply.note;
     return Finish(reply.status == dsOK ? Deliver(reply) : reply.status);
 }
 
@@ -160,6 +161,9 @@ DeviceStatus Call::Local(const std::function<DeviceStatus(Library&)>& body) {
 
 DeviceStatus Call::Finish(DeviceStatus status) {
     Append("-> " + std::to_string(status));
+    if (!replyNote_.empty()) {
+        Append("(" + replyNote_ + ")");
+    }
     if (!note_.empty()) {
         Append("(" + note_ + ")");
         std::fprintf(stderr, "KLX45R: %s: %s\n", operation_.c_str(), note_.c_str());

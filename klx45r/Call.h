@@ -34,7 +34,7 @@ public:
     Call& Out(std::uint16_t* value) { return AddOut(value, 2, false); }
     Call& Out(std::uint32_t* value) { return AddOut(value, 4, false); }
     Call& OutBytes(void* data, std::size_t size) { return AddOut(data, size, true); }
-    // Why the call failed, for the end of its trace line.
+    // Why the call failed, for the end of its trace line and standard error.
     void Note(const std::string& reason) { note_ = reason; }
 
     // A reader operation, through the transport.
@@ -58,6 +58,7 @@ private:
     std::string operation_;
     std::string text_;
     std::string note_;
+    std::string replyNote_; // the trace's only
     bool valid_ = true;
     std::optional<std::uint16_t> address_;
     std::vector<std::uint8_t> payload_;

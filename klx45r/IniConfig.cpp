@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <pwd.h>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace klx45r {
@@ -95,7 +99,10 @@ std::vector<Section> SplitSections(const std::string& text, Reporter& report) {
     std::vector<Section> sections;
     std::map<std::string, std::size_t> sectionIndex;
     Section* current = nullptr;
-    std::istringstream lines(text);
+    // An editor's byte-order mark is no part of the first section's name.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(StartsWith(text, kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                              : text);
     std::string raw;
     for (int number = 1; std::getline(lines, raw); ++number) {
         if (raw.size() > kLongestLine) {
@@ -339,21 +346,73 @@ void ApplyKeys(const Section& section, const KeyTable& keys, Reporter& report) {
     }
 }
 
-void AddReader(const Section& section, BusConfig& config, Reporter& report) {
-    ReaderState reader = DefaultReaderState();
-    ApplyKeys(section, ReaderKeys(reader), report);
-    reader.factory = reader.params;
-    const auto clash = std::find_if(
-        config.readers.begin(), config.readers.end(), [&reader](const ReaderState& other) {
-            return other.address == reader.address ||
-                   ReaderIpOf(other.network) == ReaderIpOf(reader.network);
-        });
-    if (clash != config.readers.end()) {
-        report.At(section.line, "[" + Printable(section.name) +
-                                    "] has the address or IP of another reader; left out");
+// A reader of the file, with what its serial is to be made of.
+struct ReaderSection {
+    ReaderState state;
+    std::string name;
+    bool serialGiven = false;
+};
+
+void AddReader(const Section& section, std::vector<ReaderSection>& readers, Reporter& report) {
+    ReaderSection reader{DefaultReaderState(), section.name, false};
+    ReaderState& state = reader.state;
+    // A bad address leaves the reader without one rather than at the
+    // default, where it would take another reader's place.
+    if (section.keyIndex.count("address") != 0) {
+        state.address = 0;
+    }
+    const auto serialBefore = state.serial;
+    ApplyKeys(section, ReaderKeys(state), report);
+    reader.serialGiven = state.serial != serialBefore;
+    state.factory = state.params;
+    const std::string name = "[" + Printable(section.name) + "]";
+    if (state.address == 0) {
+        report.At(section.line, name + " has no RS-485 address 1..254; left out");
         return;
     }
-    config.readers.push_back(reader);
+    for (const ReaderSection& other : readers) {
+        if (other.state.address == state.address) {
+            report.At(section.line, name + " has the RS-485 address " +
+                                        std::to_string(state.address) + " of [" +
+                                        Printable(other.name) + "]; left out");
+            return;
+        }
+        if (reader.serialGiven && other.serialGiven && other.state.serial == state.serial) {
+            report.At(section.line,
+                      name + " has the serial of [" + Printable(other.name) + "]; left out");
+            return;
+        }
+    }
+    readers.push_back(std::move(reader));
+}
+
+// A serial of its own for each reader the file gives none: made from the
+// section's name, so it is the same in every run, and never one that another
+// reader has.
+void GiveSerials(std::vector<ReaderSection>& readers) {
+    std::set<std::array<std::uint8_t, 7>> taken;
+    for (const ReaderSection& reader : readers) {
+        if (reader.serialGiven) {
+            taken.insert(reader.state.serial);
+        }
+    }
+    for (ReaderSection& reader : readers) {
+        if (reader.serialGiven) {
+            continue;
+        }
+        // FNV-1a of the name in the four bytes the text form shows apart.
+        std::uint32_t hash = 2166136261u;
+        for (const unsigned char c : reader.name) {
+            hash = (hash ^ c) * 16777619u;
+        }
+        std::array<std::uint8_t, 7>& serial = reader.state.serial;
+        do {
+            for (int i = 0; i < 4; ++i) {
+                serial[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hash >> (8 * i));
+            }
+            ++hash;
+        } while (!taken.insert(serial).second);
+    }
 }
 
 void AddFault(const Section& section, BusConfig& config, Reporter& report) {
@@ -404,17 +463,22 @@ BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
     Reporter report(fileName, messages);
     BusConfig config;
     bool readerSections = false;
+    std::vector<ReaderSection> readers;
     for (const Section& section : SplitSections(text, report)) {
         if (section.name == "bus") {
             ApplyKeys(section, BusKeys(config), report);
         } else if (StartsWith(section.name, "reader")) {
             readerSections = true;
-            AddReader(section, config, report);
+            AddReader(section, readers, report);
         } else if (StartsWith(section.name, "fault")) {
             AddFault(section, config, report);
         } else {
             report.At(section.line, "unknown section [" + Printable(section.name) + "]; ignored");
         }
+    }
+    GiveSerials(readers);
+    for (ReaderSection& reader : readers) {
+        config.readers.push_back(std::move(reader.state));
     }
     if (!readerSections) {
         config.readers.push_back(DefaultReaderState());
@@ -423,21 +487,52 @@ BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
     return config;
 }
 
-BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        messages.push_back(path + ": cannot be read; the defaults are used");
-        return DefaultBusConfig();
+std::optional<BusConfig> ReadBusConfigFile(const std::string& path,
+                                           std::vector<std::string>& messages) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        messages.push_back(path + ": cannot be read: " + std::strerror(error));
+        if (fd >= 0) {
+            close(fd);
+        }
+        return std::nullopt;
     }
     std::string text(kLargestFile + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t n = read(fd, text.data() + size, text.size() - size);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            messages.push_back(path + ": cannot be read: " + std::strerror(errno));
+            close(fd);
+            return std::nullopt;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(size);
     if (text.size() > kLargestFile) {
         text.resize(kLargestFile);
         messages.push_back(path + ": larger than " + std::to_string(kLargestFile) +
                            " bytes; the rest is ignored");
     }
     return ParseBusConfig(text, path, messages);
+}
+
+BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages) {
+    std::optional<BusConfig> config = ReadBusConfigFile(path, messages);
+    if (!config) {
+        messages.back() += "; the defaults are used";
+        return DefaultBusConfig();
+    }
+    return *config;
 }
 
 std::string FindConfigFile(const std::string& programFolder) {

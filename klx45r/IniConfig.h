@@ -5,6 +5,7 @@
 
 #include "Bus.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace klx45r {
 
 BusConfig ParseBusConfig(const std::string& text, const std::string& fileName,
                          std::vector<std::string>& messages);
+// Empty, with the message, when the file cannot be read (missing, not a
+// regular file).
+std::optional<BusConfig> ReadBusConfigFile(const std::string& path,
+                                           std::vector<std::string>& messages);
 // A file that cannot be read gives the defaults and a message.
 BusConfig LoadBusConfigFile(const std::string& path, std::vector<std::string>& messages);
 // KLX45R.ini in programFolder (ending in '/') when it is there, else in the

@@ -110,7 +110,7 @@ KLX45R_API void ClearCallLog();
 // A reader as the defaults describe it (address 1, 192.168.0.198).
 KLX45R_API ReaderState DefaultReader();
 KLX45R_API std::optional<ReaderState> FindReader(std::uint16_t address);
-// False when the address or the reader IP is taken, or the address is 0.
+// False when the address is taken or 0; readers may share an IP.
 KLX45R_API bool AddReader(const ReaderState& reader);
 KLX45R_API bool UpdateReader(std::uint16_t address,
                              const std::function<void(ReaderState&)>& change);

@@ -58,7 +58,17 @@ struct Reply {
     std::vector<std::uint8_t> data;
     // A Timeout whose time-out has already passed while waiting for it.
     bool waited = false;
+    // Why, for the trace: which readers collided.
+    std::string note;
 };
+
+// A reply that carries no data.
+inline Reply StatusReply(DeviceStatus status, bool waited = false) {
+    Reply reply;
+    reply.status = status;
+    reply.waited = waited;
+    return reply;
+}
 
 constexpr std::uint8_t kCommandCount = static_cast<std::uint8_t>(Command::ClearTransactions) + 1;
 

@@ -90,6 +90,11 @@ std::uint32_t ReaderIpOf(const NetworkConfigRecord& network) {
            (std::uint32_t{ip[2]} << 8) | ip[3];
 }
 
+std::string IpText(std::uint32_t ip) {
+    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+           std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
+}
+
 Reader::Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t trafficIntervalMs)
     : state_(state), traffic_(nowMs, trafficIntervalMs) {
     ApplyNetwork();

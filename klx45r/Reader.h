@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 namespace klx45r {
 
 ReaderState DefaultReaderState();
 // First octet of the dotted text in the top byte.
 std::uint32_t ReaderIpOf(const NetworkConfigRecord& network);
+// Dotted text of an IP with the first octet in the top byte.
+std::string IpText(std::uint32_t ip);
 
 class Reader {
 public:

@@ -2,6 +2,10 @@
 #include "Clock.h"
 #include "Transport.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace klx45r {
 namespace {
 
@@ -11,12 +15,19 @@ public:
         : bus_(bus), clock_(clock), interface_(interface), readerIp_(readerIp) {}
 
     Reply Exchange(std::optional<std::uint16_t> address, const Request& request) override {
-        Reader* reader = Route(address);
-        if (reader == nullptr) {
-            return Reply{dsTimeout, {}};
+        const std::vector<Reader*> reached = Route(address);
+        if (reached.empty()) {
+            return StatusReply(dsTimeout);
         }
+        if (reached.size() > 1) {
+            // Every reader at the IP answers and the answers collide.
+            Reply reply = StatusReply(dsDataError);
+            reply.note = CollisionNote(reached);
+            return reply;
+        }
+        Reader* reader = reached.front();
         if (request.command == Command::SetReaderAddr && !AddressFree(request, *reader)) {
-            return Reply{dsInvalidParam, {}};
+            return StatusReply(dsInvalidParam);
         }
         Reply reply = reader->Handle(request, clock_.NowMs());
         lastReached_ = reader->Address();
@@ -26,26 +37,38 @@ public:
     unsigned TimeoutMs() const override { return bus_.TimeoutMs(); }
 
 private:
-    Reader* Route(std::optional<std::uint16_t> address) {
+    std::vector<Reader*> Route(std::optional<std::uint16_t> address) {
         if (interface_ == Interface::Ethernet) {
             return bus_.FindByIp(readerIp_);
         }
+        Reader* reader = nullptr;
         if (address) {
-            return bus_.FindByAddress(*address);
+            reader = bus_.FindByAddress(*address);
+        } else if (bus_.Readers().size() == 1) {
+            // Without an address only a lone reader, or the one last talked
+            // to, can be meant.
+            reader = &bus_.Readers().front();
+        } else if (lastReached_) {
+            reader = bus_.FindByAddress(*lastReached_);
         }
-        // Without an address only a lone reader, or the one last talked to,
-        // can be meant.
-        if (bus_.Readers().size() == 1) {
-            return &bus_.Readers().front();
+        return reader != nullptr ? std::vector<Reader*>{reader} : std::vector<Reader*>{};
+    }
+
+    std::string CollisionNote(std::vector<Reader*> readers) const {
+        std::sort(readers.begin(), readers.end(),
+                  [](const Reader* a, const Reader* b) { return a->Address() < b->Address(); });
+        std::string addresses;
+        for (const Reader* reader : readers) {
+            addresses += (addresses.empty() ? "" : ", ") + std::to_string(reader->Address());
         }
-        return lastReached_ ? bus_.FindByAddress(*lastReached_) : nullptr;
+        return "readers " + addresses + " answer at " + IpText(readerIp_);
     }
 
     // Two readers never share a bus address: the move is refused.
     bool AddressFree(const Request& request, const Reader& reader) const {
         ByteReader in(request.data);
         const std::uint16_t address = in.Get16();
-        return bus_.CanTake(address, reader.AnsweringIp(), &reader);
+        return bus_.CanTake(address, &reader);
     }
 
     Bus& bus_;

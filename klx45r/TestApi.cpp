@@ -160,7 +160,7 @@ bool UpdateReader(std::uint16_t address, const std::function<void(ReaderState&)>
     }
     ReaderState changed = reader->State();
     change(changed);
-    if (!library.bus.CanTake(changed.address, ReaderIpOf(changed.network), reader)) {
+    if (!library.bus.CanTake(changed.address, reader)) {
         return false;
     }
     reader->State() = changed;

@@ -23,6 +23,10 @@ enum class Kind : std::uint8_t { Request = 1, Answer = 2 };
 // opens a session: the readers take up their network settings and the
 // answer carries the bus time-out.
 constexpr std::uint8_t kStart = 0x80;
+// Resume opens a session again after the connection was lost: the answer
+// carries the bus time-out, and the readers' network settings stay as they
+// are.
+constexpr std::uint8_t kResume = 0x81;
 
 enum RouteFlags : std::uint8_t { kEthernet = 1, kHasAddress = 2 };
 

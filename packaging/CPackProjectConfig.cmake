@@ -18,6 +18,6 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   endif()
   # Qt SQL loads its drivers as plugins, which no binary links: the fleet
   # inventory needs both.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "${CMAKE_MATCH_1}, qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, qt6-qpa-plugins, qt6-translations-l10n, \
+libqt6sql6-sqlite, libqt6sql6-psql")
 endif()

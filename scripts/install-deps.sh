@@ -7,7 +7,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev li
           libbenchmark-dev libicu-dev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 cpp
           fonts-dejavu-core librsvg2-bin dpkg-dev desktop-file-utils appstream lintian systemd
           libcli11-dev bash-completion xvfb xdotool dbus-daemon at-spi2-core orca
-          libqt6sql6-sqlite libqt6sql6-psql postgresql-15)
+          libqt6sql6-sqlite libqt6sql6-psql postgresql-15
+          qt6-translations-l10n poppler-utils)
 if [ "${1:-}" = run ]; then
     packages+=(xvfb imagemagick x11-utils)
 fi

@@ -1,14 +1,10 @@
 #include "Emulator.h"
 
 #include "Protocol.h"
+#include "Reader.h"
 
 namespace klx45r::sim {
 namespace {
-
-std::string IpText(std::uint32_t ip) {
-    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
-           std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
-}
 
 std::string BytesText(const std::vector<std::uint8_t>& bytes) {
     std::string text = "[";
@@ -21,6 +17,9 @@ std::string BytesText(const std::vector<std::uint8_t>& bytes) {
 std::string OperationText(std::uint8_t operation) {
     if (operation == wire::kStart) {
         return "Start";
+    }
+    if (operation == wire::kResume) {
+        return "Resume";
     }
     return operation < kCommandCount ? CommandName(static_cast<Command>(operation))
                                      : "Operation" + std::to_string(operation);
@@ -40,9 +39,11 @@ std::string TraceLine(const Session& session, const wire::Frame& request, const 
     line += " " + (secret ? std::string("***") : BytesText(request.payload)) + " -> " +
             std::to_string(reply.status);
     if (silent) {
-        return line + " (no answer)";
+        line += " (no answer)";
+    } else if (!reply.data.empty()) {
+        line += " " + BytesText(reply.data);
     }
-    return reply.data.empty() ? line : line + " " + BytesText(reply.data);
+    return reply.note.empty() ? line : line + " (" + reply.note + ")";
 }
 
 } // namespace
@@ -68,11 +69,13 @@ Transport& Emulator::TransportFor(Session& session, const wire::Frame& request) 
 
 Reply Emulator::Serve(Session& session, const wire::Frame& request) {
     if (request.kind != wire::Kind::Request) {
-        return Reply{dsInvalidCommand, {}, false};
+        return StatusReply(dsInvalidCommand);
     }
-    if (request.operation == wire::kStart) {
+    if (request.operation == wire::kStart || request.operation == wire::kResume) {
         // A start is where readers take up changed network settings.
-        bus_.ApplyNetwork();
+        if (request.operation == wire::kStart) {
+            bus_.ApplyNetwork();
+        }
         session.transport.reset();
         TransportFor(session, request);
         Reply reply;
@@ -80,14 +83,14 @@ Reply Emulator::Serve(Session& session, const wire::Frame& request) {
         return reply;
     }
     if (request.operation >= kCommandCount) {
-        return Reply{dsInvalidCommand, {}, false};
+        return StatusReply(dsInvalidCommand);
     }
     const auto command = static_cast<Command>(request.operation);
     const std::optional<std::uint16_t> address = (request.route & wire::kHasAddress) != 0
                                                      ? std::optional<std::uint16_t>(request.address)
                                                      : std::nullopt;
     if (const auto fault = faults_.Take(CommandName(command), address)) {
-        return Reply{*fault, {}, false};
+        return StatusReply(*fault);
     }
     return TransportFor(session, request).Exchange(address, Request{command, request.payload});
 }

@@ -76,6 +76,12 @@ bool ListenUnix(const std::string& path, Listener& listener, std::string& error)
         error = "no socket: " + ErrnoText();
         return false;
     }
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
+        error = path + ": not a socket; move it away or name another path with --socket";
+        close(fd);
+        return false;
+    }
     const sockaddr_un address = UnixAddress(path);
     // Only the user who runs the emulator may connect.
     const mode_t mask = umask(0077);

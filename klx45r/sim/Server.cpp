@@ -1,6 +1,8 @@
 #include "Server.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,7 +10,7 @@
 
 namespace klx45r::sim {
 
-Server::Server(Emulator& emulator, std::vector<Listener> listeners, std::FILE* trace,
+Server::Server(Emulator& emulator, std::vector<Listener> listeners, TraceWriter* trace,
                std::function<void()> afterCall)
     : emulator_(emulator), listeners_(std::move(listeners)), trace_(trace),
       afterCall_(std::move(afterCall)) {}
@@ -16,13 +18,13 @@ Server::Server(Emulator& emulator, std::vector<Listener> listeners, std::FILE* t
 void Server::Run(int stopFd) {
     std::vector<pollfd> polled;
     for (;;) {
-        if (trace_ != nullptr) {
-            std::fflush(trace_);
-        }
+        const int timeoutMs = DropStalledFrames();
         polled.clear();
         polled.push_back({stopFd, POLLIN, 0});
+        const bool tracing = trace_ != nullptr && trace_->Waiting();
+        polled.push_back({tracing ? trace_->Fd() : -1, POLLOUT, 0});
         for (const Listener& listener : listeners_) {
-            polled.push_back({listener.fd, POLLIN, 0});
+            polled.push_back({accepting_ ? listener.fd : -1, POLLIN, 0});
         }
         for (const auto& [fd, client] : clients_) {
             // A client that does not take its answers is not read further.
@@ -30,22 +32,33 @@ void Server::Run(int stopFd) {
             events |= client.unsent.empty() ? 0 : POLLOUT;
             polled.push_back({fd, events, 0});
         }
-        if (poll(polled.data(), polled.size(), -1) < 0) {
+        const int waitMs = accepting_      ? timeoutMs
+                           : timeoutMs < 0 ? kAcceptRetryMs
+                                           : std::min(timeoutMs, kAcceptRetryMs);
+        const int ready = poll(polled.data(), polled.size(), waitMs);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             std::fprintf(stderr, "klx45r-sim: poll: %s\n", std::strerror(errno));
             break;
         }
+        if (ready == 0) {
+            accepting_ = true;
+        }
         if (polled[0].revents != 0) {
             break;
         }
+        if (polled[1].revents != 0) {
+            trace_->WriteSome();
+        }
+        constexpr std::size_t kFirstListener = 2;
         for (std::size_t i = 0; i < listeners_.size(); ++i) {
-            if (polled[1 + i].revents != 0) {
+            if (polled[kFirstListener + i].revents != 0) {
                 Accept(listeners_[i]);
             }
         }
-        for (std::size_t i = 1 + listeners_.size(); i < polled.size(); ++i) {
+        for (std::size_t i = kFirstListener + listeners_.size(); i < polled.size(); ++i) {
             const pollfd& p = polled[i];
             const auto found = clients_.find(p.fd);
             if (p.revents == 0 || found == clients_.end()) {
@@ -69,21 +82,65 @@ void Server::Run(int stopFd) {
     }
 }
 
+int Server::DropStalledFrames() {
+    const auto now = SteadyClock::now();
+    std::vector<int> stalled;
+    std::optional<SteadyClock::time_point> next;
+    for (const auto& [fd, client] : clients_) {
+        if (!client.frameStarted) {
+            continue;
+        }
+        const auto due = *client.frameStarted + kFrameWait;
+        if (due <= now) {
+            stalled.push_back(fd);
+        } else if (!next || due < *next) {
+            next = due;
+        }
+    }
+    for (const int fd : stalled) {
+        Close(fd, "closed: half a frame for " + std::to_string(kFrameWait.count()) + " s");
+    }
+    if (!next) {
+        return -1;
+    }
+    // Rounded up, so the frame is due when poll returns.
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(*next - now).count() + 1);
+}
+
 void Server::Accept(const Listener& listener) {
     const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Trying again at once would only spin: wait for a client to go.
+            if (!outOfDescriptors_) {
+                std::fprintf(stderr,
+                             "klx45r-sim: out of file descriptors (%s) with %zu clients: new "
+                             "ones wait until one leaves\n",
+                             std::strerror(errno), clients_.size());
+            }
+            outOfDescriptors_ = true;
+            accepting_ = false;
+        }
         return;
     }
-    const unsigned id = nextId_++;
+    outOfDescriptors_ = false;
     if (clients_.size() >= kMaxClients) {
-        std::fprintf(stderr, "klx45r-sim: client %u on %s: refused, %zu clients already\n", id,
-                     listener.name.c_str(), clients_.size());
-        close(fd);
-        return;
+        MakeRoom();
     }
     Client& client = clients_[fd];
-    client.session.id = id;
+    client.session.id = nextId_++;
     client.listener = listener.name;
+    client.lastActive = SteadyClock::now();
+}
+
+void Server::MakeRoom() {
+    const auto idlest =
+        std::min_element(clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastActive < b.second.lastActive;
+        });
+    Close(idlest->first,
+          "closed: idle longest of " + std::to_string(clients_.size()) + " clients, for a new one");
 }
 
 bool Server::Read(int fd, Client& client, std::string& reason) {
@@ -97,12 +154,18 @@ bool Server::Read(int fd, Client& client, std::string& reason) {
                         : std::string("the client is gone: ") + std::strerror(errno);
         return false;
     }
+    client.lastActive = SteadyClock::now();
     client.reader.Feed(buffer, static_cast<std::size_t>(n));
     wire::Frame request;
     std::string line;
     for (;;) {
         switch (client.reader.Next(request)) {
         case wire::FrameReader::Result::NeedMore:
+            if (client.reader.Pending() == 0) {
+                client.frameStarted.reset();
+            } else if (!client.frameStarted) {
+                client.frameStarted = client.lastActive;
+            }
             return true;
         case wire::FrameReader::Result::BadCrc:
             reason = "closed: a damaged frame";
@@ -113,11 +176,12 @@ bool Server::Read(int fd, Client& client, std::string& reason) {
         case wire::FrameReader::Result::Frame:
             break;
         }
+        client.frameStarted.reset();
         const std::vector<std::uint8_t> answer =
             emulator_.Handle(client.session, request, trace_ != nullptr ? &line : nullptr);
         client.unsent.insert(client.unsent.end(), answer.begin(), answer.end());
         if (trace_ != nullptr) {
-            std::fprintf(trace_, "%s\n", line.c_str());
+            trace_->Add(line);
         }
         afterCall_();
     }
@@ -132,6 +196,7 @@ bool Server::Write(int fd, Client& client, std::string& reason) {
         reason = std::string("the client is gone: ") + std::strerror(errno);
         return false;
     }
+    client.lastActive = SteadyClock::now();
     client.unsent.erase(client.unsent.begin(), client.unsent.begin() + n);
     return true;
 }
@@ -142,6 +207,7 @@ void Server::Close(int fd, const std::string& reason) {
                  client.listener.c_str(), client.session.calls, reason.c_str());
     close(fd);
     clients_.erase(fd);
+    accepting_ = true;
 }
 
 } // namespace klx45r::sim

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,10 +186,13 @@ std::optional<std::vector<ReaderState>> ParseState(const std::string& text, std:
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of a name nobody could know beforehand, readable by its
+    // owner only: nothing planted beside the state file is ever written
+    // through.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = temporary + ": " + ErrnoText();
+        error = path + ".XXXXXX: " + ErrnoText();
         return false;
     }
     std::size_t done = 0;
@@ -226,6 +230,23 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         close(dir);
     }
     return true;
+}
+
+int LockStateFile(const std::string& path, std::string& error) {
+    const std::string lockPath = path + ".lock";
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = lockPath + ": " + ErrnoText();
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = lockPath + ": " +
+                (errno == EWOULDBLOCK ? std::string("another emulator keeps its state there")
+                                      : ErrnoText());
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 LoadResult LoadStateFile(const std::string& path, std::vector<ReaderState>& readers,

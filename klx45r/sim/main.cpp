@@ -6,10 +6,12 @@
 #include "Options.h"
 #include "Server.h"
 #include "StateFile.h"
+#include "TraceWriter.h"
 
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,8 @@ using namespace klx45r;
 using namespace klx45r::sim;
 
 int stopWriteFd = -1;
+// What is left of the trace at the end gets this long to be taken.
+constexpr int kTraceFinishMs = 1000;
 
 void OnStopSignal(int) {
     const char byte = 1;
@@ -42,12 +46,14 @@ int StopSignalFd() {
     return fds[0];
 }
 
-BusConfig LoadConfig(const Options& options) {
+// Empty when the file named on the command line cannot be read: serving
+// another bus than the one asked for would mislead.
+std::optional<BusConfig> LoadConfig(const Options& options) {
     if (options.config.empty()) {
         return LoadProgramConfig();
     }
     std::vector<std::string> messages;
-    BusConfig config = LoadBusConfigFile(options.config, messages);
+    std::optional<BusConfig> config = ReadBusConfigFile(options.config, messages);
     for (const std::string& message : messages) {
         std::fprintf(stderr, "klx45r-sim: %s\n", message.c_str());
     }
@@ -59,11 +65,25 @@ class StateKeeper {
 public:
     StateKeeper(Emulator& emulator, std::string path)
         : emulator_(emulator), path_(std::move(path)) {}
+    ~StateKeeper() {
+        if (lock_ >= 0) {
+            close(lock_);
+        }
+    }
+    StateKeeper(const StateKeeper&) = delete;
+    StateKeeper& operator=(const StateKeeper&) = delete;
 
-    // False when the file is there but unusable: it is never overwritten.
-    bool Load() {
+    // False when another emulator keeps its state in the file, or the file
+    // is there but unusable: it is never overwritten. configName names the
+    // readers that the state's readers stand in for.
+    bool Load(const std::string& configName) {
         std::vector<ReaderState> readers;
         std::string error;
+        lock_ = LockStateFile(path_, error);
+        if (lock_ < 0) {
+            std::fprintf(stderr, "klx45r-sim: %s\n", error.c_str());
+            return false;
+        }
         switch (LoadStateFile(path_, readers, error)) {
         case LoadResult::Missing:
             break;
@@ -72,6 +92,10 @@ public:
             return false;
         case LoadResult::Loaded:
             emulator_.Restore(readers);
+            std::fprintf(stderr,
+                         "klx45r-sim: the %zu readers kept in %s are served; the readers of %s "
+                         "are not served (move the state file away to serve them)\n",
+                         emulator_.Readers().size(), path_.c_str(), configName.c_str());
             break;
         }
         saved_ = StateText(emulator_.Readers());
@@ -97,13 +121,18 @@ private:
     std::string path_;
     std::string saved_;
     std::string failed_;
+    int lock_ = -1;
 };
 
 int Serve(const Options& options) {
-    const BusConfig config = LoadConfig(options);
-    Emulator emulator(config);
+    const std::optional<BusConfig> config = LoadConfig(options);
+    if (!config) {
+        return 1;
+    }
+    Emulator emulator(*config);
     StateKeeper state(emulator, options.stateFile);
-    if (!options.stateFile.empty() && !state.Load()) {
+    if (!options.stateFile.empty() &&
+        !state.Load(options.config.empty() ? "the configuration" : options.config)) {
         return 1;
     }
     std::vector<Listener> listeners = InheritedListeners();
@@ -135,12 +164,14 @@ int Serve(const Options& options) {
     }
     std::fprintf(stderr, "klx45r-sim: serving %zu readers on %s\n", emulator.Readers().size(),
                  where.c_str());
-    Server server(emulator, listeners, options.trace ? stdout : nullptr, [&state, &options] {
+    TraceWriter trace(STDOUT_FILENO);
+    Server server(emulator, listeners, options.trace ? &trace : nullptr, [&state, &options] {
         if (!options.stateFile.empty()) {
             state.Save();
         }
     });
     server.Run(stopFd);
+    trace.Finish(kTraceFinishMs);
     for (const Listener& listener : listeners) {
         CloseListener(listener);
     }

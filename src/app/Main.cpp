@@ -737,7 +737,8 @@ void TfrmMain::UpdateStatus(int useRs) {
     const QString addressCaption = ResText(SAddressCaption) + QLatin1Char(' ');
     if (useRs == 0) {
         sbrStatus->Panel(0)->SetText(interfaceCaption + ResText(SEthernet));
-        sbrStatus->Panel(1)->SetText(addressCaption + AppSettings.ReaderIp);
+        // The setting holds the address as the network window's edit shows it.
+        sbrStatus->Panel(1)->SetText(addressCaption + StripSpaces(AppSettings.ReaderIp));
     } else {
         sbrStatus->Panel(0)->SetText(interfaceCaption + ResText(SRs485));
         sbrStatus->Panel(1)->SetText(addressCaption + QString::number(AppSettings.Rs485Addr));
@@ -907,8 +908,8 @@ void TfrmMain::ShowReaderParams() {
     lblReaderVersion->SetCaption(
         known(2, QStringLiteral("%1.%2").arg(ReaderVersion.Bytes[5]).arg(ReaderVersion.Bytes[6])));
     lblReaderSerial->SetCaption(known(3, SerialToText(ReaderParams.Serial)));
-    lblReaderIp->SetCaption(AppSettings.ReaderIp);
-    lblHostIp->SetCaption(AppSettings.HostIp);
+    lblReaderIp->SetCaption(StripSpaces(AppSettings.ReaderIp));
+    lblHostIp->SetCaption(StripSpaces(AppSettings.HostIp));
     lblReaderRs485->SetCaption(QString::number(AppSettings.Rs485Addr));
     const QString noYes = platform::LoadResString(&SNoYes);
     for (int ch = 0; ch < 2; ++ch) {

@@ -9,17 +9,34 @@
 #include "StrngUtils.h"
 #include "TxtConst.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <memory>
 
 namespace {
 
+// Group names hold commas ("Channel 1: Tag memory time, s"): a list of them
+// is joined with semicolons.
 QString GroupNames(const std::vector<reader::Group>& groups) {
     QStringList names;
     for (reader::Group g : groups)
         names << reader::GroupName(g);
-    return names.join(QStringLiteral(", "));
+    return names.join(QStringLiteral("; "));
+}
+
+// The folder of the configuration file last saved or applied in this run.
+QString lastFolder;
+
+// Where the file dialogs open: the folder last used, else the user's
+// documents, never the program's folder with its own files.
+QString StartFolder() {
+    if (!lastFolder.isEmpty() && QDir(lastFolder).exists())
+        return lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 std::unique_ptr<TOpenDialog> FileDialog(TOpenDialog::Mode mode, QWidget* owner) {
@@ -28,11 +45,29 @@ std::unique_ptr<TOpenDialog> FileDialog(TOpenDialog::Mode mode, QWidget* owner) 
                                                     : QStringLiteral("OpenConfigDialog"));
     dialog->SetFilter(ResText(SCfgFileFilter));
     dialog->SetDefaultExt(QStringLiteral("ini"));
+    dialog->SetInitialDir(StartFolder());
     return dialog;
 }
 
-int Message(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons = mbOK) {
-    return platform::Application()->MessageDlg(text, type, buttons);
+int Message(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons = mbOK,
+            int defaultResult = mrNone) {
+    return platform::Application()->MessageDlg(text, type, buttons, defaultResult);
+}
+
+// The file to open or save to, asked in the file dialog; an existing file
+// is saved over only when the user agrees (No, the default, asks again).
+bool ChooseFile(TOpenDialog::Mode mode, QWidget* owner, QString& fileName) {
+    for (;;) {
+        const auto dialog = FileDialog(mode, owner);
+        if (!dialog->Execute())
+            return false;
+        fileName = dialog->FileName();
+        lastFolder = QFileInfo(fileName).absolutePath();
+        if (mode == TOpenDialog::Open || !QFileInfo::exists(fileName) ||
+            Message(FormatText(ResText(SReplaceFile), {fileName}), mtConfirmation, mbYesNo, mrNo) ==
+                mrYes)
+            return true;
+    }
 }
 
 } // namespace
@@ -57,25 +92,25 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
         Message(ResText(SCfgReadIncomplete) + QStringLiteral("\n\n") + read.FailuresText(),
                 mtConfirmation, mbYesNo) != mrYes)
         return;
-    const auto dialog = FileDialog(TOpenDialog::Save, owner);
-    if (!dialog->Execute())
+    QString fileName;
+    if (!ChooseFile(TOpenDialog::Save, owner, fileName))
         return;
     QString error;
-    if (!reader::SaveConfigFile(dialog->FileName(), read.config, &error)) {
-        Message(FormatText(ResText(SCfgSaveFailed), {dialog->FileName(), error}), mtError);
+    if (!reader::SaveConfigFile(fileName, read.config, &error)) {
+        Message(FormatText(ResText(SCfgSaveFailed), {fileName, error}), mtError);
         return;
     }
-    Message(FormatText(ResText(SCfgSaved), {dialog->FileName()}), mtInformation);
+    Message(FormatText(ResText(SCfgSaved), {fileName}), mtInformation);
 }
 
 bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection,
                               std::uint16_t* failed) {
-    const auto dialog = FileDialog(TOpenDialog::Open, owner);
-    if (!dialog->Execute())
+    QString fileName;
+    if (!ChooseFile(TOpenDialog::Open, owner, fileName))
         return false;
-    const reader::ParsedFile file = reader::LoadConfigFile(dialog->FileName());
+    const reader::ParsedFile file = reader::LoadConfigFile(fileName);
     if (!file.Ok()) {
-        Message(FormatText(ResText(SCfgFileUnusable), {dialog->FileName()}) + QLatin1Char('\n') +
+        Message(FormatText(ResText(SCfgFileUnusable), {fileName}) + QLatin1Char('\n') +
                     file.ProblemsText(),
                 mtError);
         return false;
@@ -91,7 +126,7 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
     RecordRead(current, QStringLiteral("apply"));
 
     TfrmApplyConfig preview(owner);
-    preview.SetPreview(dialog->FileName(), current, file.config);
+    preview.SetPreview(fileName, current, file.config);
     if (preview.ShowModal() != mrOk)
         return false;
 
@@ -107,20 +142,37 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
 }
 
 QString ApplyResultText(const reader::ApplyResult& r) {
-    if (!r.unreadable.empty())
+    const reader::ApplyOutcome outcome = reader::OutcomeOf(r);
+    const QString written = QString::number(r.written.size());
+    switch (outcome) {
+    case reader::ApplyOutcome::ReadStopped:
+        return ResText(SCfgApplyStopped);
+    case reader::ApplyOutcome::Unreadable:
         return ResText(SCfgUnreadable) + QLatin1Char(' ') + GroupNames(r.unreadable);
-    if (r.Unchanged())
+    case reader::ApplyOutcome::Unchanged:
         return ResText(SCfgApplyUnchanged);
+    case reader::ApplyOutcome::VerifyStopped:
+        return FormatText(ResText(SCfgApplyVerifyStopped), {written});
+    case reader::ApplyOutcome::VerifyFailed:
+        return FormatText(ResText(SCfgApplyVerifyFailed), {written}) + QLatin1Char('\n') +
+               r.after->FailuresText();
+    case reader::ApplyOutcome::Verified:
+        return FormatText(ResText(SCfgApplyVerified), {written});
+    case reader::ApplyOutcome::WriteFailed:
+    case reader::ApplyOutcome::WriteStopped:
+    case reader::ApplyOutcome::Mismatch:
+        break;
+    }
     QStringList lines;
-    if (r.WriteFailed()) {
+    if (outcome == reader::ApplyOutcome::WriteFailed) {
         const reader::WriteResult& failed = r.written.back();
         lines << FormatText(
             ResText(SCfgApplyWriteFailed),
             {reader::GroupName(failed.group), PickWord(ResText(SStatusWords), failed.status)});
-    } else if (r.stopped) {
+    } else if (outcome == reader::ApplyOutcome::WriteStopped) {
         lines << ResText(SCfgApplyStopped);
     }
-    if (r.WriteFailed() || r.stopped) {
+    if (outcome != reader::ApplyOutcome::Mismatch) {
         std::vector<reader::Group> done;
         for (const reader::WriteResult& w : r.written)
             if (w.status == dsOK)
@@ -133,13 +185,10 @@ QString ApplyResultText(const reader::ApplyResult& r) {
         lines << ResText(SCfgApplyNotWritten) + QLatin1Char(' ') + GroupNames(notDone);
         return lines.join(QLatin1Char('\n'));
     }
-    if (!r.mismatches.empty()) {
-        lines << ResText(SCfgApplyMismatch);
-        for (const reader::Difference& d : r.mismatches)
-            lines << FormatText(ResText(SCfgMismatchLine),
-                                {reader::FieldName(d.field), reader::DisplayText(d.field, d.before),
-                                 reader::DisplayText(d.field, d.after)});
-        return lines.join(QLatin1Char('\n'));
-    }
-    return FormatText(ResText(SCfgApplyVerified), {QString::number(r.written.size())});
+    lines << ResText(SCfgApplyMismatch);
+    for (const reader::Difference& d : r.mismatches)
+        lines << FormatText(ResText(SCfgMismatchLine),
+                            {reader::FieldName(d.field), reader::DisplayText(d.field, d.before),
+                             reader::DisplayText(d.field, d.after)});
+    return lines.join(QLatin1Char('\n'));
 }

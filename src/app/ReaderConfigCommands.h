@@ -19,6 +19,7 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
 bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection,
                               std::uint16_t* failed);
 
-// What an apply did, for people: written, not written and why, and the
-// values that read back different.
+// What an apply did, for people, after its one classification (OutcomeOf):
+// written, not written and why, not verified, and the values that read back
+// different.
 QString ApplyResultText(const reader::ApplyResult& result);

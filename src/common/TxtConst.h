@@ -11,6 +11,9 @@
 // 64800..64899 the fleet inventory (its window and the notes of its records).
 // 64980..64999 the names of what a failed reader call did not read or write.
 // 65040..65059 further failure texts and names.
+// 65080..65099 what a read, an apply and a reader search came to, as the
+// command line and the windows both report it.
+// 64700..64799 the commissioning report.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -73,6 +76,8 @@ inline constexpr platform::TResStringRec SNotSentList = txt_detail::Res(65045);
 inline constexpr platform::TResStringRec SSentAfterFailure = txt_detail::Res(65046);
 inline constexpr platform::TResStringRec SNotReadMark = txt_detail::Res(65044);
 inline constexpr platform::TResStringRec SNetRecordUnread = txt_detail::Res(65047);
+// The question before a file is saved over (65060 to 65079: the windows' own).
+inline constexpr platform::TResStringRec SReplaceFile = txt_detail::Res(65060);
 
 // Names of what a reader call reads or writes, for the failure messages.
 inline constexpr platform::TResStringRec SNameActivity = txt_detail::Res(64980);
@@ -183,6 +188,42 @@ inline constexpr platform::TResStringRec SFleetLabelNotStored = txt_detail::Res(
 inline constexpr platform::TResStringRec SFleetReplaceFile = txt_detail::Res(64820);
 inline constexpr platform::TResStringRec SFleetCompared = txt_detail::Res(64821);
 inline constexpr platform::TResStringRec SFleetEventKinds = txt_detail::Res(64822);
+// What a read, an apply and a reader search came to.
+inline constexpr platform::TResStringRec SCfgNoAnswer = txt_detail::Res(65080);
+inline constexpr platform::TResStringRec SCfgMoreNotAsked = txt_detail::Res(65081);
+inline constexpr platform::TResStringRec SCfgErrNotUtf8 = txt_detail::Res(65082);
+inline constexpr platform::TResStringRec SCfgApplyVerifyStopped = txt_detail::Res(65083);
+inline constexpr platform::TResStringRec SCfgApplyVerifyFailed = txt_detail::Res(65084);
+inline constexpr platform::TResStringRec SReaderAnsweredError = txt_detail::Res(65085);
+inline constexpr platform::TResStringRec SSearchFinishedErrors = txt_detail::Res(65086);
+inline constexpr platform::TResStringRec SSearchStopped = txt_detail::Res(65087);
+inline constexpr platform::TResStringRec SSearchNotStarted = txt_detail::Res(65088);
+inline constexpr platform::TResStringRec SCfgNotRegularFile = txt_detail::Res(65089);
+
+// The commissioning report.
+inline constexpr platform::TResStringRec SRptTitle = txt_detail::Res(64700);
+inline constexpr platform::TResStringRec SRptHeaderFields = txt_detail::Res(64701);
+inline constexpr platform::TResStringRec SRptReaderHeading = txt_detail::Res(64702);
+inline constexpr platform::TResStringRec SRptIdentityFields = txt_detail::Res(64703);
+inline constexpr platform::TResStringRec SRptConfigHeading = txt_detail::Res(64704);
+inline constexpr platform::TResStringRec SRptSectionNames = txt_detail::Res(64705);
+inline constexpr platform::TResStringRec SRptStepsHeading = txt_detail::Res(64706);
+inline constexpr platform::TResStringRec SRptStepNames = txt_detail::Res(64707);
+inline constexpr platform::TResStringRec SRptResultWords = txt_detail::Res(64708);
+inline constexpr platform::TResStringRec SRptChannelStep = txt_detail::Res(64709);
+inline constexpr platform::TResStringRec SRptStepColumns = txt_detail::Res(64710);
+inline constexpr platform::TResStringRec SRptReason = txt_detail::Res(64711);
+inline constexpr platform::TResStringRec SRptMeasureNames = txt_detail::Res(64712);
+inline constexpr platform::TResStringRec SRptPlotTitle = txt_detail::Res(64713);
+inline constexpr platform::TResStringRec SRptPlotLegend = txt_detail::Res(64714);
+inline constexpr platform::TResStringRec SRptPlotCycle = txt_detail::Res(64715);
+inline constexpr platform::TResStringRec SRptSignatures = txt_detail::Res(64716);
+inline constexpr platform::TResStringRec SRptSignatureLine = txt_detail::Res(64717);
+inline constexpr platform::TResStringRec SRptPage = txt_detail::Res(64718);
+inline constexpr platform::TResStringRec SRptNoValues = txt_detail::Res(64719);
+inline constexpr platform::TResStringRec SRptFontMissing = txt_detail::Res(64720);
+inline constexpr platform::TResStringRec SRptNotWritten = txt_detail::Res(64721);
+inline constexpr platform::TResStringRec SRptDuration = txt_detail::Res(64722);
 
 // Reader event texts (see EventText).
 inline constexpr platform::TResStringRec SEvtNewTagFound = txt_detail::Res(65166);

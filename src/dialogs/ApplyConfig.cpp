@@ -104,7 +104,7 @@ void TfrmApplyConfig::ShowDifferences() {
         QStringList names;
         for (reader::Group g : unreadable)
             names << reader::GroupName(g);
-        summary = ResText(SCfgUnreadable) + QLatin1Char(' ') + names.join(QStringLiteral(", "));
+        summary = ResText(SCfgUnreadable) + QLatin1Char(' ') + names.join(QStringLiteral("; "));
     } else if (groups.empty()) {
         summary = ResText(SCfgNoDifferences);
     } else {

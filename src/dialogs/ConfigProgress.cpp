@@ -5,8 +5,18 @@
 #include "ToolWindow.h"
 #include "TxtConst.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMapWaitMs = 1000;
+constexpr int kMapPollMs = 10;
+
+} // namespace
 
 TfrmConfigProgress::TfrmConfigProgress(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmConfigProgress"));
@@ -52,10 +62,34 @@ void TfrmConfigProgress::Run(const std::function<void(const reader::ProgressFn&)
     pgbProgress->setRange(0, 1);
     pgbProgress->SetPosition(0);
     show();
-    platform::Application()->ProcessMessages();
+    PaintOnScreen();
     work([this](const reader::Progress& p) { return Step(p); });
     running_ = false;
     hide();
+}
+
+// The window system maps a window a moment after it is shown; until then
+// nothing drawn reaches the screen, and the first library call would run
+// beside an empty frame. Wait for the mapping (briefly: a window system that
+// never maps it must not hold the work up), then draw at once.
+void TfrmConfigProgress::PaintOnScreen() {
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (IsOnScreen() || waited.elapsed() >= kMapWaitMs)
+            loop.quit();
+    });
+    if (!IsOnScreen()) {
+        poll.start(kMapPollMs);
+        loop.exec();
+    }
+    repaint();
+}
+
+bool TfrmConfigProgress::IsOnScreen() const {
+    return testAttribute(Qt::WA_Mapped);
 }
 
 // Closing the window while the work runs asks it to stop, as "Stop" does.
@@ -81,6 +115,9 @@ bool TfrmConfigProgress::Step(const reader::Progress& progress) {
     }
     pgbProgress->setRange(0, progress.total);
     pgbProgress->SetPosition(progress.done);
+    // Drawn now: the call that follows blocks until the reader answers.
+    lblStep->repaint();
+    pgbProgress->repaint();
     platform::Application()->ProcessMessages();
     return !stopRequested_;
 }

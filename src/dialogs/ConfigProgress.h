@@ -25,6 +25,8 @@ public:
 
 private:
     void FormShow();
+    void PaintOnScreen();
+    bool IsOnScreen() const;
     void FormCloseQuery(bool& canClose);
     void btnStopClick();
     bool Step(const reader::Progress& progress);

@@ -2,6 +2,7 @@
 
 #include "LcUnitXE.h"
 #include "RUtils.h"
+#include "ReaderSearch.h"
 #include "Sleep.h"
 #include "StrngUtils.h"
 #include "ToolWindow.h"
@@ -117,6 +118,8 @@ void TfrmFindReaders::FormShow() {
     sedStartAddr->SetValue(kStartDefault);
     sedEndAddr->SetValue(kEndDefault);
     InProgress = false;
+    // The window is modal: the interface stays as it is while it is open.
+    interfaceStarted_ = DllStarted() != 0;
     LcTranslateComponent(this);
     layout()->activate();
     CenterOn(nullptr);
@@ -140,18 +143,42 @@ void TfrmFindReaders::btnStartFindClick() {
     const int last = sedEndAddr->Value();
     pgbFindProgress->setRange(first, std::max(first, last));
     pgbFindProgress->SetPosition(first);
+    // Not started, every address would answer a time-out: no reader would
+    // seem to be there.
+    if (!interfaceStarted_) {
+        lblSearchState->SetCaption(ResText(SSearchNotStarted));
+        return;
+    }
     SetControlsEnabled(false);
     InProgress = true;
     int found = 0;
-    for (int addr = first; addr <= last; ++addr) {
+    int answeredError = 0;
+    QString end;
+    for (int addr = first; addr <= last && end.isEmpty(); ++addr) {
         pgbFindProgress->SetPosition(addr);
         // Shown before the call: on a slow bus the address in question is on screen.
         lblSearchState->SetCaption(FormatText(ResText(SAskingAddress), {QString::number(addr)}));
         platform::Application()->ProcessMessages();
-        TReaderVersion version{};
-        if (GetVersion(static_cast<std::uint16_t>(addr), &version) == dsOK) {
-            AddReaderLine(addr, version);
+        const reader::AddressAnswer answer = reader::AskAddress(static_cast<std::uint16_t>(addr));
+        const QString status = PickWord(ResText(SStatusWords), answer.status);
+        switch (answer.presence) {
+        case reader::Presence::Found:
+            AddReaderLine(FormatText(ResText(SReaderFound),
+                                     {ZeroPad(addr, 2), QString::number(answer.firmware[0]),
+                                      QString::number(answer.firmware[1])}));
             ++found;
+            break;
+        case reader::Presence::Damaged:
+        case reader::Presence::Refused:
+            AddReaderLine(FormatText(ResText(SReaderAnsweredError), {ZeroPad(addr, 2), status}));
+            ++answeredError;
+            break;
+        case reader::Presence::InterfaceFailed:
+            end = FormatText(ResText(SSearchStopped),
+                             {QString::number(addr), status, QString::number(found)});
+            break;
+        case reader::Presence::Absent:
+            break;
         }
         platform::Sleep(kPauseMs);
         platform::Application()->ProcessMessages();
@@ -159,7 +186,12 @@ void TfrmFindReaders::btnStartFindClick() {
     SetControlsEnabled(true);
     btnStartFind->setFocus();
     pgbFindProgress->SetPosition(pgbFindProgress->minimum());
-    lblSearchState->SetCaption(FormatText(ResText(SSearchFinished), {QString::number(found)}));
+    if (end.isEmpty())
+        end = answeredError == 0
+                  ? FormatText(ResText(SSearchFinished), {QString::number(found)})
+                  : FormatText(ResText(SSearchFinishedErrors),
+                               {QString::number(found), QString::number(answeredError)});
+    lblSearchState->SetCaption(end);
     InProgress = false;
 }
 
@@ -170,9 +202,7 @@ void TfrmFindReaders::SetControlsEnabled(bool enabled) {
         control->setEnabled(enabled);
 }
 
-void TfrmFindReaders::AddReaderLine(int addr, const TReaderVersion& version) {
-    memReaders->Lines()->Add(
-        FormatText(ResText(SReaderFound), {ZeroPad(addr, 2), QString::number(version.Bytes[5]),
-                                           QString::number(version.Bytes[6])}));
+void TfrmFindReaders::AddReaderLine(const QString& line) {
+    memReaders->Lines()->Add(line);
     memReaders->verticalScrollBar()->setValue(memReaders->verticalScrollBar()->maximum());
 }

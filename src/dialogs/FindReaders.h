@@ -1,5 +1,6 @@
 // Asks every address of a range for its version and lists the readers that
-// answer. While it searches, the window cannot be closed.
+// answer, and the addresses that answer with an error; a failing interface
+// ends the search. While it searches, the window cannot be closed.
 #pragma once
 
 #include "Controls.h"
@@ -37,7 +38,9 @@ private:
     void FormCloseQuery(bool& canClose);
     void btnStartFindClick();
     void SetControlsEnabled(bool enabled);
-    void AddReaderLine(int addr, const TReaderVersion& version);
+    void AddReaderLine(const QString& line);
+
+    bool interfaceStarted_ = false;
 };
 
 extern TfrmFindReaders* frmFindReaders;

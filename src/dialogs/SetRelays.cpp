@@ -76,7 +76,8 @@ TfrmRelays::TfrmRelays(QWidget* parent) : TForm(parent) {
     buttons->addWidget(btnSend);
     buttons->addWidget(btnCancel);
 
-    sbrStatus = CreateStatusBar(this, {420});
+    // One panel across the bar, inside its margins.
+    sbrStatus = CreateStatusBar(this, {416});
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(16, 14, 16, 14);

@@ -125,7 +125,16 @@ Outcome PrepareSchema(SqlSession& s) {
     if (!Refuse(s, found))
         return Outcome::Failed(s.Error());
     if (s.IsSQLite()) {
+        // A configuration version is about 2 KB: a new file takes pages of
+        // 8 KB, three versions to a page, where 4 KB pages hold only one.
+        if (found == 0 && !s.Run(QStringLiteral("PRAGMA page_size = 8192")))
+            return Outcome::Failed(s.Error());
+        // In WAL mode a commit that waits for no disk flush is still whole or
+        // absent after a crash of the program; a power cut may take back the
+        // last records, never half of one. A flush per record would cost a
+        // check of 254 readers a second.
         if (!s.Run(QStringLiteral("PRAGMA journal_mode = WAL")) ||
+            !s.Run(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
             !s.Run(QStringLiteral("PRAGMA foreign_keys = ON")))
             return Outcome::Failed(s.Error());
     }

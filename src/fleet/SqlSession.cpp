@@ -158,8 +158,10 @@ bool SqlSession::Begin() {
 }
 
 bool SqlSession::Clash() const {
+    // SQLite's writers queue behind the lock taken at BEGIN, for the whole
+    // busy time-out: busy after that is final.
     if (IsSQLite())
-        return nativeCode_ == QLatin1String("5") || nativeCode_ == QLatin1String("6");
+        return false;
     // unique_violation, serialization_failure, deadlock_detected, duplicate_table
     return nativeCode_ == QLatin1String("23505") || nativeCode_ == QLatin1String("40001") ||
            nativeCode_ == QLatin1String("40P01") || nativeCode_ == QLatin1String("42P07");

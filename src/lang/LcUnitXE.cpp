@@ -1,7 +1,7 @@
 #include "LcUnitXE.h"
 
-#include "LcProps.h"
 #include "LocaleInfo.h"
+#include "QtTexts.h"
 
 #include <cstring>
 
@@ -165,18 +165,6 @@ void TLcf::RegProcs(platform::TLoadResStringProc pN1, platform::TLoadResStringPr
         aProc[0] = std::make_unique<TProc>(pO1, pN1);
 }
 
-bool TLcf::TranslateComponent(QObject* oComponent, std::uint32_t iLCID) const {
-    std::int32_t propIndex = 0;
-    std::uint32_t codePage = 0;
-    if (!GetLangIndex(iLCID, nullptr, &propIndex, codePage))
-        return false;
-    TProps props(this, oComponent);
-    if (!props.LoadFromResource(propIndex))
-        return false;
-    props.Translate(codePage);
-    return true;
-}
-
 bool TLcf::FindRcData(const QString& name, lang::TLcBytes& bytes) const {
     const std::u16string key = name.toStdU16String();
     platform::HRSRC res = platform::FindResourceW(iLibHandle, key.c_str(), platform::RT_RCDATA);
@@ -199,13 +187,9 @@ std::int32_t LcLoadLanguage(const QString& sFileName, std::uint32_t iLCID, TLcCa
         lcf->RegProcs(&LcLoadResString, &platform::LoadResStringTarget());
     else
         delete lcf;
+    // Qt's own texts switch with the rest: into the language, or back to English.
+    LoadQtTexts(r >= 1 ? lcf->LCID() : 0);
     return r;
-}
-
-bool LcTranslateComponent(QObject* oComponent) {
-    if (oActiveLcf == nullptr)
-        return false;
-    return oActiveLcf->TranslateComponent(oComponent, oActiveLcf->LCID());
 }
 
 QString LcLoadResString(platform::PResStringRec pResStrRec) {
@@ -221,4 +205,5 @@ QString LcLoadResString(platform::PResStringRec pResStrRec) {
 
 void LcFinalize() {
     delete oActiveLcf;
+    LoadQtTexts(0);
 }

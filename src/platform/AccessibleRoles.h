@@ -11,4 +11,8 @@ namespace platform {
 // is unchanged. Call once the QApplication exists: its end drops the rule.
 void InstallContainerRoles();
 
+// From this call on, screen readers read a mask edit's text as the edit
+// shows it, literals and blanks included. Call once the QApplication exists.
+void InstallMaskEditText();
+
 } // namespace platform

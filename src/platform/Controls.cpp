@@ -356,7 +356,12 @@ TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)
     : TGroupBox(caption, parent), items_(new TStrings(this)), buttons_(new QButtonGroup(this)),
       grid_(new QGridLayout(this)) {
     connect(items_, &TStrings::Changed, this, &TRadioGroup::Rebuild);
-    connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { SetItemIndex(id); });
+    // Toggled, not clicked: a screen reader's or voice control's "Toggle"
+    // checks a button without clicking it, and must choose as a click does.
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            SetItemIndex(id);
+    });
 }
 
 void TRadioGroup::SetColumns(int columns) {
@@ -367,11 +372,13 @@ void TRadioGroup::SetColumns(int columns) {
 void TRadioGroup::SetItemIndex(int index) {
     if (index < -1 || index >= items_->Count())
         index = -1;
+    const bool changed = index != itemIndex_;
+    // Set first: checking the button below comes back here as a toggle.
+    itemIndex_ = index;
     if (QAbstractButton* b = buttons_->button(index))
         b->setChecked(true);
-    if (index == itemIndex_)
+    if (!changed)
         return;
-    itemIndex_ = index;
     if (index == -1)
         for (QAbstractButton* b : buttons_->buttons()) {
             buttons_->setExclusive(false);
@@ -648,8 +655,15 @@ void TStatusBar::SyncPanels() {
         labels_.append(label);
     }
     for (int i = 0; i < panels_->Count(); ++i) {
-        labels_[i]->setText(Panel(i)->Text());
-        labels_[i]->setFixedWidth(Panel(i)->Width());
+        QLabel* label = labels_[i];
+        label->setWordWrap(false);
+        label->setText(Panel(i)->Text());
+        label->setFixedWidth(Panel(i)->Width());
+        // A text longer than its panel (a language's longer words) takes
+        // more lines rather than being cut; the bar grows to hold them.
+        const bool wrap = label->sizeHint().width() > Panel(i)->Width();
+        label->setWordWrap(wrap);
+        label->setMinimumHeight(wrap ? label->heightForWidth(Panel(i)->Width()) : 0);
     }
 }
 
@@ -857,6 +871,8 @@ bool TOpenDialog::Execute() {
         QFileDialog dialog(qobject_cast<QWidget*>(parent()));
         dialog.setNameFilter(QtFilter(filter_));
         dialog.setDefaultSuffix(defaultExt_);
+        if (!initialDir_.isEmpty())
+            dialog.setDirectory(initialDir_);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setAcceptMode(mode_ == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

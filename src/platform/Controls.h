@@ -626,6 +626,8 @@ public:
     // "Description|*.ext" pairs, as the filter is written.
     void SetFilter(const QString& filter) { filter_ = filter; }
     void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
+    // The folder the dialog opens in; empty: where the file dialog chooses.
+    void SetInitialDir(const QString& dir) { initialDir_ = dir; }
     bool Execute();
     QString FileName() const { return fileName_; }
 
@@ -639,5 +641,6 @@ private:
     Mode mode_;
     QString filter_;
     QString defaultExt_;
+    QString initialDir_;
     QString fileName_;
 };

@@ -2,6 +2,7 @@
 
 #include "AccessibleRoles.h"
 #include "Controls.h"
+#include "TerminationSignals.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -246,6 +247,38 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 
 namespace platform {
 
+namespace {
+
+// A message box never grows past the screen: a long list shows its first
+// lines, and the whole text lies in the details, which scroll.
+constexpr int kMessageLines = 12;
+
+void SetMessageText(QMessageBox& box, const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= kMessageLines) {
+        box.setText(text);
+        return;
+    }
+    box.setText(lines.mid(0, kMessageLines - 1).join(QLatin1Char('\n')) +
+                QStringLiteral("\n\u2026"));
+    box.setDetailedText(text);
+}
+
+// The answer of Esc: the safe one.
+int EscapeResult(TMsgDlgButtons buttons) {
+    switch (buttons) {
+    case mbOKCancel:
+        return mrCancel;
+    case mbYesNo:
+        return mrNo;
+    case mbOK:
+        break;
+    }
+    return mrOk;
+}
+
+} // namespace
+
 static TApplication* theApplication = nullptr;
 
 TApplication* Application() {
@@ -255,6 +288,7 @@ TApplication* Application() {
 TApplication::TApplication() {
     theApplication = this;
     InstallContainerRoles();
+    InstallMaskEditText();
     QAbstractEventDispatcher* dispatcher =
         QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::DoIdle);
@@ -293,9 +327,12 @@ int TApplication::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButto
     const TMessageRequest request{text, title_, type, buttons, defaultResult};
     if (messageHook_)
         return messageHook_(request);
+    if (TerminationRequested())
+        return EscapeResult(buttons);
     QMessageBox box;
     box.setWindowTitle(title_);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText); // file names and reader texts are never markup
+    SetMessageText(box, text);
     switch (type) {
     case mtWarning:
         box.setIcon(QMessageBox::Warning);

@@ -143,6 +143,10 @@ int CopyOut(const QString& value, char16_t* buffer, int size) {
 
 } // namespace
 
+QString LocaleName(std::uint32_t lcid) {
+    return QString::fromStdString(IcuLocaleOf(lcid));
+}
+
 QString LocaleLanguageName(std::uint32_t lcid) {
     const std::string locale = IcuLocaleOf(lcid);
     if (locale.empty())

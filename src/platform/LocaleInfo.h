@@ -16,6 +16,10 @@ constexpr std::uint32_t LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 // words it ("Russian (Russia)"); empty for an id that names no locale.
 QString LocaleLanguageName(std::uint32_t lcid);
 
+// The locale's name as ICU and Qt write it ("ru_RU"); empty for an id that
+// names no locale.
+QString LocaleName(std::uint32_t lcid);
+
 // The locale's default ANSI code page (1251 for Russian), 0 for a locale whose
 // script has none (Unicode only); false for an id that names no locale.
 bool LocaleAnsiCodePage(std::uint32_t lcid, std::uint32_t& codePage);

@@ -6,14 +6,19 @@ class QWidget;
 
 namespace platform {
 
-// From now on SIGTERM, SIGINT and SIGHUP are caught and kept until
-// CloseOnTerminationSignals names the window they close: a session that ends
-// while the windows are being made still closes the program as it should.
-// Call once, before the windows are made.
+// From now on SIGTERM, SIGINT and SIGHUP are caught, also while the windows
+// are being made: a message box or modal window then on screen is answered as
+// Esc does, and the window named by CloseOnTerminationSignals is closed once
+// the event loop runs. Call once the QApplication exists, before the windows
+// are made.
 void CatchTerminationSignals();
 
-// The signals caught close window once the event loop runs, those caught
-// before this call too. Call once, after CatchTerminationSignals.
+// The signals close window: those caught before this call once the event
+// loop runs, later ones at once (after any modal window in front of it).
 void CloseOnTerminationSignals(QWidget* window);
+
+// A signal asked the program to end and its window is not closed yet: no
+// message box is shown meanwhile.
+bool TerminationRequested();
 
 } // namespace platform

@@ -216,7 +216,7 @@ QString GroupName(Group group) {
 
 QString DisplayText(Field field, const std::optional<Value>& value) {
     if (!value)
-        return QStringLiteral("-");
+        return ResText(SValueUnknown);
     const FieldInfo& info = Info(field);
     if (info.kind == Kind::Flag)
         return PickWord01(ResText(SNoYes), value->number != 0 ? 1 : 0);

@@ -290,17 +290,25 @@ ReadResult Read(const Connection& connection, const ProgressFn& progress, Phase 
     r.config.identity.readAt = QDateTime::currentDateTimeUtc();
     r.config.identity.connection = connection;
     int timedOutPart = -1;
+    bool answered = false;
+    bool ended = false;
     for (const CallInfo& info : kCalls) {
         CallResult result{info.call, false, dsTimeout};
-        if (!r.stopped && progress &&
+        if (!r.stopped && !ended && progress &&
             !progress(
                 {phase, static_cast<int>(info.call), kReadCallCount, ReadCallName(info.call)}))
             r.stopped = true;
-        if (!r.stopped && info.part != timedOutPart) {
+        if (!r.stopped && !ended && info.part != timedOutPart) {
             result.made = true;
             result.status = Call(info.call, connection.address, r);
-            if (result.status == dsTimeout)
+            if (result.status == dsTimeout) {
                 timedOutPart = info.part;
+                ended = !answered;
+            } else if (result.status == dsInterfaceError) {
+                ended = true;
+            } else {
+                answered = true;
+            }
         }
         r.calls.push_back(result);
     }
@@ -431,10 +439,32 @@ std::vector<CallResult> ReadResult::Failures() const {
 }
 
 QString ReadResult::FailuresText() const {
+    const auto status = [](const CallResult& c) {
+        return PickWord(ResText(SStatusWords), c.status);
+    };
+    std::size_t made = 0;
+    std::size_t lastMade = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].made) {
+            ++made;
+            lastMade = i;
+        }
+    if (made == 1 && lastMade == 0 && calls[0].status != dsOK)
+        return FormatText(ResText(SCfgNoAnswer), {status(calls[0])});
     QStringList lines;
-    for (const CallResult& c : Failures())
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const CallResult& c = calls[i];
+        if (c.made && c.status == dsOK)
+            continue;
+        if (!c.made && made > 0 && i > lastMade && !lines.isEmpty()) {
+            // The calls after a read that ended: counted on its last line.
+            lines.last() = FormatText(ResText(SCfgMoreNotAsked),
+                                      {lines.last(), QString::number(calls.size() - i)});
+            break;
+        }
         lines << ReadCallName(c.call) + QStringLiteral(": ") +
-                     (c.made ? PickWord(ResText(SStatusWords), c.status) : ResText(SCfgNotAsked));
+                     (c.made ? status(c) : ResText(SCfgNotAsked));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -455,8 +485,28 @@ std::vector<Group> Unreadable(const ReadResult& current, const ReaderConfig& wan
 }
 
 bool ApplyResult::Verified() const {
-    return unreadable.empty() && !stopped && !WriteFailed() && notWritten.empty() &&
-           mismatches.empty();
+    const ApplyOutcome outcome = OutcomeOf(*this);
+    return outcome == ApplyOutcome::Verified || outcome == ApplyOutcome::Unchanged;
+}
+
+ApplyOutcome OutcomeOf(const ApplyResult& r) {
+    if (r.before.stopped)
+        return ApplyOutcome::ReadStopped;
+    if (!r.unreadable.empty())
+        return ApplyOutcome::Unreadable;
+    if (r.planned.empty())
+        return ApplyOutcome::Unchanged;
+    if (r.WriteFailed())
+        return ApplyOutcome::WriteFailed;
+    if (!r.after)
+        return ApplyOutcome::WriteStopped;
+    if (r.after->stopped)
+        return ApplyOutcome::VerifyStopped;
+    if (!r.after->Complete())
+        return ApplyOutcome::VerifyFailed;
+    if (!r.mismatches.empty())
+        return ApplyOutcome::Mismatch;
+    return ApplyOutcome::Verified;
 }
 
 ApplyResult ApplyConfiguration(const Connection& connection, const ReaderConfig& wanted,
@@ -485,7 +535,10 @@ ApplyResult ApplyConfiguration(const Connection& connection, const ReaderConfig&
     if (r.planned.empty() || r.stopped || r.WriteFailed())
         return r;
     r.after = Read(connection, progress, Phase::Verify);
-    r.mismatches = Compare(r.after->config, Applicable(wanted, includeNetwork));
+    r.stopped = r.after->stopped;
+    for (const Difference& d : Compare(r.after->config, Applicable(wanted, includeNetwork)))
+        if (d.before)
+            r.mismatches.push_back(d);
     return r;
 }
 

@@ -6,6 +6,8 @@
 // (identity and mode, channels, access records, radio records, relays,
 // network). A time-out ends its part: the reader is not answering, so the
 // part's other calls are skipped rather than each waiting out the time-out.
+// A time-out before the reader has answered anything ends the whole read
+// (no reader is there), and so does a failing interface.
 #pragma once
 
 #include "Klx45Dll.h"
@@ -78,7 +80,9 @@ struct ReadResult {
     bool Complete() const;
     // The calls that failed or were skipped.
     std::vector<CallResult> Failures() const;
-    // "Channel 1: Access record: Timeout" per failure, one per line.
+    // "Channel 1: Access record: Timeout" per failure, one per line; the
+    // calls a read that ended did not make are counted on its last line, and
+    // a reader that answered nothing is "No answer (Timeout)".
     QString FailuresText() const;
 };
 
@@ -100,18 +104,34 @@ struct ApplyResult {
     std::vector<Group> planned;       // groups that differed, in writing order
     std::vector<WriteResult> written; // writes made; the last one may have failed
     std::vector<Group> notWritten;    // planned groups not written
-    bool stopped = false;             // the progress function asked to stop
+    bool stopped = false;             // the progress function asked to stop, at any phase
     // The read-back, made when every planned write succeeded and there was one.
     std::optional<ReadResult> after;
-    // Values of the file that read back different or could not be read back.
+    // Values of the file that read back different; a value the read-back did
+    // not get is not among them (the read-back is then incomplete).
     std::vector<Difference> mismatches;
 
     // Nothing needed writing.
     bool Unchanged() const { return unreadable.empty() && planned.empty(); }
     bool WriteFailed() const { return !written.empty() && written.back().status != 0; }
-    // Every planned group written and read back as the file has it.
+    // Nothing needed writing, or every planned group was written and read
+    // back as the file has it.
     bool Verified() const;
 };
+
+// What an apply came to: the one classification both front ends report.
+enum class ApplyOutcome {
+    ReadStopped,   // stopped while reading the reader: nothing written
+    Unreadable,    // values of the file could not be read from the reader: nothing written
+    Unchanged,     // the reader held the file already: nothing written
+    WriteFailed,   // a write failed; the writes before it stand
+    WriteStopped,  // stopped between writes; the writes made stand
+    VerifyStopped, // every group written, stopped while reading back: not verified
+    VerifyFailed,  // every group written, the read-back failed: not verified
+    Mismatch,      // every group written, values read back different
+    Verified,      // every group written and read back as the file has it
+};
+ApplyOutcome OutcomeOf(const ApplyResult& result);
 
 // Reads the reader (or takes `before`, a read the user has just seen),
 // writes the groups of `wanted` that differ, network groups only when asked

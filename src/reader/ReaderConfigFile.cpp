@@ -4,10 +4,14 @@
 #include "TxtConst.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace reader {
 
@@ -29,11 +33,55 @@ QString ConnectionText(const Connection& c) {
                       : QStringLiteral("RS-485 address %1").arg(c.address);
 }
 
-// A value that would not read back as itself is written in double quotes.
+// A character a line of the file cannot hold as it is, or that a terminal
+// would act on: the C0 and C1 controls and DEL.
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+// A value that would not read back as itself is written in double quotes;
+// inside them a backslash starts an escape: \\ is a backslash and \xHH the
+// character of that code, which is how control characters are written.
 QString Quoted(const QString& value) {
-    if (value != value.trimmed() || (value.startsWith(QLatin1Char('"')) && value.size() > 1))
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    return value;
+    const bool controls = std::any_of(value.begin(), value.end(), IsControl);
+    if (!controls && value == value.trimmed() &&
+        !(value.startsWith(QLatin1Char('"')) && value.size() > 1))
+        return value;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (IsControl(c))
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// The text of a quoted value; nothing for an escape that is not one.
+std::optional<QString> Unescaped(const QString& quoted) {
+    QString out;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted.at(i) != QLatin1Char('\\')) {
+            out += quoted.at(i);
+            continue;
+        }
+        if (i + 1 < quoted.size() && quoted.at(i + 1) == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            ++i;
+            continue;
+        }
+        bool ok = false;
+        const uint code = quoted.mid(i + 2, 2).toUInt(&ok, 16);
+        if (i + 3 >= quoted.size() || quoted.at(i + 1) != QLatin1Char('x') || !ok || code == 0 ||
+            !quoted.at(i + 2).isLetterOrNumber() || !quoted.at(i + 3).isLetterOrNumber())
+            return std::nullopt;
+        out += QChar(static_cast<char16_t>(code));
+        i += 3;
+    }
+    return out;
 }
 
 // ------------------------------------------------------------ value parsing
@@ -75,7 +123,8 @@ QString Expected(const FieldInfo& info) {
     return QString();
 }
 
-std::optional<Value> ParseValue(const FieldInfo& info, const QString& text) {
+// `quoted`: the value stood in double quotes, so a name may hold escapes.
+std::optional<Value> ParseValue(const FieldInfo& info, const QString& text, bool quoted) {
     switch (info.kind) {
     case Kind::Flag:
         if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
@@ -129,12 +178,14 @@ std::optional<Value> ParseValue(const FieldInfo& info, const QString& text) {
         return Value{ip, {}};
     }
     case Kind::Text: {
-        if (text.size() > static_cast<qsizetype>(info.max) || !FitsInBytes(text))
+        // Control characters come escaped, in quotes.
+        if (std::any_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
             return std::nullopt;
-        for (QChar c : text)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                return std::nullopt;
-        return Value{0, text.toLatin1()};
+        const std::optional<QString> name = quoted ? Unescaped(text) : text;
+        if (!name || name->size() > static_cast<qsizetype>(info.max) || !FitsInBytes(*name))
+            return std::nullopt;
+        return Value{0, name->toLatin1()};
     }
     }
     return std::nullopt;
@@ -254,7 +305,7 @@ public:
 private:
     void Problem(int line, const QString& key, const QString& reason);
     void Line(int number, QString line);
-    void KeyLine(int number, const QString& key, const QString& value);
+    void KeyLine(int number, const QString& key, const QString& value, bool quoted);
     void CheckGroups();
 
     ParsedFile out_;
@@ -269,6 +320,7 @@ private:
 ParsedFile Parser::Run(const QByteArray& text) {
     qsizetype start = 0;
     int number = 0;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     if (text.startsWith("\xEF\xBB\xBF"))
         start = 3;
     while (start <= text.size()) {
@@ -276,7 +328,13 @@ ParsedFile Parser::Run(const QByteArray& text) {
         if (end < 0)
             end = text.size();
         ++number;
-        Line(number, QString::fromUtf8(text.constData() + start, end - start));
+        QString line = utf8.decode(QByteArrayView(text.constData() + start, end - start));
+        if (utf8.hasError()) {
+            Problem(number, QString(), ResText(SCfgErrNotUtf8));
+            utf8.resetState();
+        } else {
+            Line(number, std::move(line));
+        }
         start = end + 1;
     }
     if (versionLine_ == 0)
@@ -315,12 +373,14 @@ void Parser::Line(int number, QString line) {
         return;
     }
     QString value = line.mid(eq + 1).trimmed();
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+    const bool quoted =
+        value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    if (quoted)
         value = value.mid(1, value.size() - 2);
-    KeyLine(number, line.left(eq).trimmed().toLower(), value);
+    KeyLine(number, line.left(eq).trimmed().toLower(), value, quoted);
 }
 
-void Parser::KeyLine(int number, const QString& key, const QString& value) {
+void Parser::KeyLine(int number, const QString& key, const QString& value, bool quoted) {
     if (!inSection_) {
         Problem(number, key, ResText(SCfgErrOutsideSection));
         return;
@@ -370,7 +430,7 @@ void Parser::KeyLine(int number, const QString& key, const QString& value) {
         return;
     }
     seen_[f] = number;
-    if (const std::optional<Value> v = ParseValue(Info(f), value))
+    if (const std::optional<Value> v = ParseValue(Info(f), value, quoted))
         out_.config.Set(f, *v);
     else
         badValue(Expected(Info(f)));
@@ -480,6 +540,11 @@ ParsedFile ParseConfigText(const QByteArray& text) {
 }
 
 bool SaveConfigFile(const QString& path, const ReaderConfig& config, QString* error) {
+    // Replacing a FIFO, a device or a folder with a file would destroy it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        *error = ResText(SCfgNotRegularFile);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(WriteConfigText(config)) < 0 ||
         !file.commit()) {

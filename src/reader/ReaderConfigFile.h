@@ -45,7 +45,8 @@ struct ParsedFile {
 QByteArray WriteConfigText(const ReaderConfig& config);
 ParsedFile ParseConfigText(const QByteArray& text);
 
-// Replaces the file atomically; false with the reason in *error.
+// Replaces the file atomically; false with the reason in *error. A path
+// that names something other than a regular file is not replaced.
 bool SaveConfigFile(const QString& path, const ReaderConfig& config, QString* error);
 // A file that cannot be read or is too large gives one problem at line 0.
 ParsedFile LoadConfigFile(const QString& path);

@@ -4,6 +4,7 @@
 #include "EmulatorProcess.h"
 #include "MainWindowFixture.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <sys/wait.h>
@@ -49,6 +50,18 @@ protected:
         unsetenv("KLX45R_EMULATOR");
     }
 
+    // Stops the emulator and starts another on the same socket whose reader
+    // has another version.
+    void RestartEmulator() {
+        emulator->Stop(SIGKILL);
+        emulator = std::make_unique<klx45r_tests::EmulatorProcess>(std::vector<std::string>{
+            "--config",
+            folder.Write("restarted.ini", "[bus]\ntimeout_ms = 20000\ntraffic_interval_s = 0\n"
+                                          "[reader1]\naddress = 1\nversion = 3.45\n"),
+            "--socket", folder.Path() + "/sim.sock"});
+        ASSERT_TRUE(emulator->Running());
+    }
+
     klx45r_tests::TempFolder folder;
     std::unique_ptr<klx45r_tests::EmulatorProcess> emulator; // stopped before its folder goes
 };
@@ -73,6 +86,17 @@ TEST_F(EmulatorRestartTest, TagMemoryTimeSetByTheProgramOutlivesItAndIsSharedWit
     EXPECT_EQ(Label("lblReaderVersion"), QStringLiteral("2.34"));
     EXPECT_EQ(Label("lblChMemTime1"), QStringLiteral("7"));
     EXPECT_EQ(Find<TUpDown>("udMemTimeMon1")->Position(), 7);
+}
+
+// The library connects again by itself: a read after the emulator was
+// restarted reaches the new one without restarting the program.
+TEST_F(EmulatorRestartTest, ReadAfterTheEmulatorRestartsReachesTheNewOne) {
+    Start();
+    ASSERT_EQ(Label("lblReaderVersion"), QStringLiteral("2.34"));
+    RestartEmulator();
+    Run("actReadReader");
+    EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+    EXPECT_EQ(Label("lblReaderVersion"), QStringLiteral("3.45"));
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "StressImage.h"
 #include "WebPassword.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
 namespace {
 
 // Russian and English, with texts that show which language is in force.
@@ -169,5 +175,81 @@ TEST_F(LanguageTest, AHostileFileStartsTheProgram) {
     EXPECT_EQ(Languages()->ItemIndex(), 19999);
     EXPECT_EQ(frmMain->Caption(), QStringLiteral("Hostile"));
 }
+
+// Qt's own texts, in a message box's buttons and the file dialog, follow the
+// interface language, at start and when the user picks another.
+struct QtTextsRow {
+    const char* name;
+    std::uint32_t locale;
+    const char* yes;
+    const char* no;
+    const char* saveAs;
+};
+
+void PrintTo(const QtTextsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class QtTextsTest : public LanguageTest, public testing::WithParamInterface<QtTextsRow> {
+protected:
+    void TearDown() override {
+        TOpenDialog::SetHook(nullptr);
+        platform::Application()->SetMessageHook(MessageRecorder::FailOnMessage);
+        LanguageTest::TearDown();
+    }
+
+    // The captions of the reset question's buttons; answers No.
+    QStringList ResetQuestionButtons() {
+        platform::Application()->SetMessageHook(nullptr);
+        QStringList captions;
+        QTimer::singleShot(0, frmMain, [&captions] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            captions << box->button(QMessageBox::Yes)->text()
+                     << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        });
+        Run("actSetDefaultParams");
+        platform::Application()->SetMessageHook(MessageRecorder::FailOnMessage);
+        return captions;
+    }
+
+    // The title of the "Save settings" dialog; cancels it.
+    QString SaveDialogTitle() {
+        TOpenDialog::SetHook(nullptr);
+        QString title;
+        QTimer::singleShot(0, frmMain, [&title] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        Run("actSaveSettings");
+        return title;
+    }
+};
+
+TEST_P(QtTextsTest, MessageBoxesAndFileDialogsSpeakTheInterfaceLanguage) {
+    const QtTextsRow& row = GetParam();
+    WriteLanguageFile(QStringLiteral("[Header]\nOptions = 0\nLocales = 1049 1031 1033\n"
+                                     "[Strings]\n65153.1049 = Статус:\n"));
+    WriteSettings(QByteArray("[COMMON]\nLANGUAGE=") + QByteArray::number(row.locale) + "\n");
+    Start();
+    EXPECT_EQ(ResetQuestionButtons(),
+              (QStringList{QString::fromUtf8(row.yes), QString::fromUtf8(row.no)}));
+    EXPECT_EQ(SaveDialogTitle(), QString::fromUtf8(row.saveAs));
+    Pick(2); // English
+    EXPECT_EQ(ResetQuestionButtons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+    EXPECT_EQ(SaveDialogTitle(), QStringLiteral("Save As"));
+    Pick(row.locale == 1049 ? 1 : 0);
+    EXPECT_NE(ResetQuestionButtons().value(0), QStringLiteral("&Yes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, QtTextsTest,
+    testing::Values(QtTextsRow{"Russian", 1049, "&Да", "&Нет", "Сохранить как"},
+                    QtTextsRow{"German", 1031, "&Ja", "&Nein", "Speichern unter"}),
+    [](const testing::TestParamInfo<QtTextsRow>& info) { return std::string(info.param.name); });
 
 } // namespace

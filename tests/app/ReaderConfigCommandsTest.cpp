@@ -2,10 +2,17 @@
 // them, against two simulated readers on one RS-485 bus.
 #include "ReaderConfigCommands.h"
 #include "ApplyConfig.h"
+#include "ConfigProgress.h"
 #include "MainWindowFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -86,9 +93,10 @@ TEST_F(ReaderConfigCommands, SavedEditedAndAppliedToTheSecondReaderWritesThatGro
         for (int i = 0; i < preview->lvDifferences->RowCount(); ++i)
             rows.push_back(preview->lvDifferences->Row(i));
         // Nothing is sent before the user confirms.
-        EXPECT_TRUE(std::none_of(
-            klx45r::test::Calls().begin(), klx45r::test::Calls().end(),
-            [](const klx45r::CallRecord& c) { return c.operation.rfind("Set", 0) == 0; }));
+        const std::vector<klx45r::CallRecord> calls = klx45r::test::Calls(); // a copy
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const klx45r::CallRecord& c) {
+            return c.operation.rfind("Set", 0) == 0;
+        }));
         QTest::keyClick(preview, Qt::Key_Return);
     });
     Run("actApplyReaderConfig");
@@ -115,10 +123,39 @@ TEST_F(ReaderConfigCommands, AFailedWriteStopsThereAndTheMessageSaysWhatWasNotWr
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0],
               QStringLiteral("Writing Channel 1: Tag memory time, s failed (Bad CRC); nothing "
-                             "after it was sent.\nNot written: Channel 1: Tag memory time, s, "
+                             "after it was sent.\nNot written: Channel 1: Tag memory time, s; "
                              "Channel 1: Dumping, dB"));
     // The read-out that refreshes the window does not hide the failure.
     EXPECT_EQ(Panel(2), QStringLiteral("Status: Bad CRC"));
+}
+
+// "Stop" while the apply reads back: the values not read back are not
+// reported as different.
+TEST_F(ReaderConfigCommands, StopWhileVerifyingSaysWhatWasWrittenAndThatItIsNotVerified) {
+    SaveAndEdit("tag_memory_s = 3\ndumping_db = 0\n\n[channel2]",
+                "tag_memory_s = 4\ndumping_db = 9\n\n[channel2]");
+    WhenPreviewShown([this](TfrmApplyConfig* preview) {
+        QTest::keyClick(preview, Qt::Key_Return);
+        // The progress window shows the read-back; its Stop button ends it.
+        auto* timer = new QTimer(frmMain);
+        QObject::connect(timer, &QTimer::timeout, frmMain, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<TfrmConfigProgress*>(w);
+                    progress != nullptr && progress->isVisible() &&
+                    progress->lblStep->Caption().startsWith(QStringLiteral("Reading back:"))) {
+                    timer->stop();
+                    timer->deleteLater();
+                    QTest::keyClick(progress->btnStop, Qt::Key_Space);
+                    return;
+                }
+        });
+        timer->start(0);
+    });
+    Run("actApplyReaderConfig");
+    EXPECT_EQ(Sets().size(), 2u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("2 group(s) written; stopped while reading them back, so "
+                                          "they are not verified."));
 }
 
 TEST_F(ReaderConfigCommands, EscInThePreviewSendsNothing) {
@@ -190,6 +227,109 @@ TEST_F(ReaderConfigCommands, APartlyReadReaderIsSavedOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(text.contains("[channel1_access]"));
     EXPECT_FALSE(text.contains("[channel1_radio]"));
     EXPECT_TRUE(messages.back().startsWith(QStringLiteral("The reader configuration was saved")));
+}
+
+// A file of 300 bad lines: the message box that refuses it fits the screen,
+// its OK button on it, and the whole list lies in its details.
+TEST_F(ReaderConfigCommands, ALongProblemListFitsTheScreenAndKeepsEveryLineInTheDetails) {
+    QByteArray text = "[file]\nformat_version = 1\n[channel1]\n";
+    for (int i = 0; i < 300; ++i)
+        text += "tag_memory_s = soon\n";
+    file = WriteFile(QStringLiteral("long.ini"), text);
+    platform::Application()->SetMessageHook(nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    bool shown = false;
+    QTimer::singleShot(0, frmMain, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())))
+            << "OK at " << ok->mapToGlobal(QPoint(0, 0)).y() << ", screen height "
+            << screen.height();
+        EXPECT_LE(box->text().count(QLatin1Char('\n')), 15);
+        EXPECT_TRUE(box->detailedText().contains(QStringLiteral("Line 103, key tag_memory_s")));
+        EXPECT_TRUE(box->detailedText().contains(QStringLiteral("200 more problem")))
+            << box->detailedText().right(200).toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Run("actApplyReaderConfig");
+    EXPECT_TRUE(shown);
+}
+
+// Saving over an existing file asks first; No leaves the file as it was and
+// goes back to the file dialog, where Cancel ends the command.
+TEST_F(ReaderConfigCommands, SavingOverAnExistingFileAsksFirst) {
+    file = WriteFile(QStringLiteral("gate.ini"), "keep me\n");
+    int dialogs = 0;
+    TOpenDialog::SetHook([&](const TOpenDialog&, QString& fileName) {
+        fileName = file;
+        return ++dialogs == 1;
+    });
+    answer = mrNo;
+    Run("actSaveReaderConfig");
+    EXPECT_EQ(ReadFile(file), QByteArray("keep me\n"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("The file %1 already exists. Replace it?").arg(file));
+    EXPECT_EQ(dialogs, 2);
+
+    messages.clear();
+    dialogs = 0;
+    answer = mrYes;
+    Run("actSaveReaderConfig");
+    EXPECT_TRUE(ReadFile(file).startsWith("; KLX45R reader configuration"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The reader configuration was saved")));
+}
+
+// A file that cannot be written is named with the reason, in a sentence.
+TEST_F(ReaderConfigCommands, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    file = dir.filePath(QStringLiteral("no-such-folder/gate.ini"));
+    Run("actSaveReaderConfig");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(
+        messages[0].startsWith(QStringLiteral("The file %1 could not be written: ").arg(file)))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QLatin1Char('.'))) << messages[0].toStdString();
+}
+
+// The file dialog opens in the user's documents folder, then in the folder
+// last used, never in the program's folder.
+TEST_F(ReaderConfigCommands, TheSaveDialogStartsInTheDocumentsFolderThenInTheLastFolderUsed) {
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+    });
+    qputenv("HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("home/.config")).toUtf8());
+    const QString documents = dir.filePath(QStringLiteral("home/Documents"));
+    const QString gates = dir.filePath(QStringLiteral("gates"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(gates));
+    TOpenDialog::SetHook(nullptr);
+    std::vector<QString> folders;
+    const auto saveIn = [&](const QString& chosen) {
+        auto* timer = new QTimer(frmMain);
+        QObject::connect(timer, &QTimer::timeout, frmMain, [timer, &folders, chosen] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            timer->deleteLater();
+            folders.push_back(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath());
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // as "Save" does
+        });
+        timer->start(0);
+        Run("actSaveReaderConfig");
+    };
+    saveIn(gates + QStringLiteral("/gate.ini"));
+    saveIn(gates + QStringLiteral("/gate2.ini"));
+    EXPECT_EQ(folders, (std::vector<QString>{QFileInfo(documents).canonicalFilePath(),
+                                             QFileInfo(gates).canonicalFilePath()}));
+    EXPECT_TRUE(QFile::exists(gates + QStringLiteral("/gate2.ini")));
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "MessageRecorder.h"
+#include "NetConfig.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -154,5 +156,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileDialogs,
                          [](const ::testing::TestParamInfo<TOpenDialog::Mode>& info) {
                              return info.param == TOpenDialog::Open ? "Open" : "Save";
                          });
+
+// A screen reader reads the MAC address as the edit shows it, zeros and all;
+// the status bar shows the address the network window holds without the
+// mask's blanks.
+TEST_F(ScreenReaderTest, AddressesReadAsTheyAreShown) {
+    Start();
+    QString shown, read;
+    WhenModal(frmNetConfig, [&] {
+        shown = frmNetConfig->edtMAC->Text();
+        read =
+            QAccessible::queryAccessibleInterface(frmNetConfig->edtMAC)->text(QAccessible::Value);
+        frmNetConfig->btnClose->click();
+    });
+    Run("actAddressSetup");
+    EXPECT_EQ(shown.size(), 17);
+    EXPECT_TRUE(shown.contains(QLatin1Char('0'))) << shown.toStdString();
+    EXPECT_EQ(read, shown);
+    EXPECT_EQ(Panel(1), QStringLiteral("Address: 192.168.0.198"));
+    Run("actReadReader");
+    EXPECT_EQ(Label("lblReaderIp"), QStringLiteral("192.168.0.198"));
+    EXPECT_EQ(Label("lblHostIp"), QStringLiteral("192.168.0.72"));
+}
+
+// "Toggle", as a screen reader or voice control sends it, chooses RS-485
+// as a click does: the library starts on the bus and "Find readers" opens.
+TEST_F(ScreenReaderTest, TheToggleActionOfTheRs485ButtonSwitchesTheInterface) {
+    Start();
+    QRadioButton* rs485 = nullptr;
+    for (auto* b : Find<TRadioGroup>("rgrInterfaceType")->findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("RS-485"))
+            rs485 = b;
+    ASSERT_NE(rs485, nullptr);
+    Mark();
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(rs485)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(rs485->isChecked());
+    EXPECT_EQ(Find<TRadioGroup>("rgrInterfaceType")->ItemIndex(), 1);
+    EXPECT_EQ(Panel(0), QStringLiteral("Interface: RS-485"));
+    EXPECT_TRUE(Find<TAction>("actFindReaders")->isEnabled());
+    EXPECT_NE(std::find(Lines().begin(), Lines().end(), "DllStart 0 -> 0"), Lines().end())
+        << ::testing::PrintToString(Lines());
+}
 
 } // namespace

@@ -1,5 +1,11 @@
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
+#include "TerminationSignals.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <csignal>
 
 namespace {
 
@@ -216,5 +222,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadAddressRow{"ReaderOnRs485", "INT_RS_485=1\nREADER_IP=300.1.1.1\n", "READER_IP",
                       "300.1.1.1", false}),
     [](const testing::TestParamInfo<BadAddressRow>& info) { return std::string(info.param.name); });
+
+// A session that ends while the start-up's message about a bad address is
+// shown closes that message and the program, saving the settings as any
+// SIGTERM does; the desktop's logout does not wait for the user.
+TEST_F(StartupTest, ASessionEndWhileTheStartMessageShowsClosesTheProgramAndSavesTheSettings) {
+    WriteSettings("[COMMON]\nAUTOSAVE=1\n[INTERFACE]\nREADER_IP=abc\n");
+    platform::Application()->SetMessageHook(nullptr);
+    bool messageShown = false, stillShownAfterTheSignal = false;
+    const QObject scope; // the timers end with the test
+    QTimer::singleShot(0, &scope, [&] {
+        messageShown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        std::raise(SIGTERM);
+    });
+    // Ends what the signal did not, so that a failure does not hang the suite.
+    QTimer::singleShot(3000, &scope, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            stillShownAfterTheSignal = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });
+    platform::CatchTerminationSignals();
+    CreateProgramWindows();
+    platform::CloseOnTerminationSignals(frmMain);
+    frmMain->show();
+    QApplication::exec();
+    platform::Application()->SetMessageHook(MessageRecorder::FailOnMessage);
+    EXPECT_TRUE(messageShown);
+    EXPECT_FALSE(stillShownAfterTheSignal);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_TRUE(FileLines(SettingsFile()).contains(QStringLiteral("INT_RS_485=0")))
+        << FileLines(SettingsFile()).join(QLatin1Char('|')).toStdString();
+}
 
 } // namespace

@@ -87,6 +87,60 @@ TEST_F(ApplyTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     EXPECT_TRUE(CallsOf("Set").empty());
 }
 
+// Only the values that differ, each with the reader's value beside the file's.
+TEST_F(ApplyTest, DryRunListsOnlyTheValuesThatDifferWithTheReadersValue) {
+    QFile file(QString::fromStdString(Path("r3.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("[channel1_access]\ncheck_opposite = no",
+                 "[channel1_access]\ncheck_opposite = yes");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    const RunResult r = Apply({"--rs485", "7", "--dry-run"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        Reader(r, 0).value(QStringLiteral("values")).toArray(),
+        (QJsonArray{
+            QJsonObject{{"key", "channel1.tag_memory_s"}, {"reader", "3"}, {"value", "7.5"}},
+            QJsonObject{{"key", "channel2.tag_memory_s"}, {"reader", "3"}, {"value", "7.5"}},
+            QJsonObject{
+                {"key", "channel1_access.check_opposite"}, {"reader", "no"}, {"value", "yes"}}}))
+        << r.out;
+    const RunResult textRun = Run({"apply", Path("r3.ini"), "--rs485", "7", "--dry-run"});
+    EXPECT_EQ(textRun.out, "reader 7: would_change\n"
+                           "  channel1.tag_memory_s           3   7.5\n"
+                           "  channel2.tag_memory_s           3   7.5\n"
+                           "  channel1_access.check_opposite  no  yes\n"
+                           "Summary: 1 would_change\n");
+}
+
+// One reader IP for several readers would put them all on one address.
+TEST_F(ApplyTest, NetworkSettingsAreRefusedForSeveralReaders) {
+    const RunResult r = Apply({"--rs485", "5,7", "--network"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.err.find("network.reader_ip"), std::string::npos) << r.err;
+    EXPECT_TRUE(klx45r::test::CallLog().empty());
+    EXPECT_EQ(Apply({"--rs485", "7", "--network"}).status, 0);
+}
+
+// A reader that does not answer costs one time-out and one line.
+TEST_F(ApplyTest, AnAbsentReaderIsNoAnswerInOneLineAfterOneTimeOut) {
+    const RunResult r = Run({"apply", Path("r3.ini"), "--rs485", "9"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "reader 9: failed: No answer (Timeout)\nSummary: 1 failed\n");
+    EXPECT_EQ(CallsOf("Get"), std::vector<std::string>{"GetDeviceMode 9 -> 4"});
+}
+
+TEST_F(ApplyTest, ALostConnectionIsOneLine) {
+    ASSERT_TRUE(klx45r::test::InjectFault("GetAccessConfig", dsInterfaceError, 0));
+    const RunResult r = Run({"apply", Path("r3.ini"), "--rs485", "7"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "reader 7: failed: Channel 1: Access record: Interface Error; 6 more not "
+                     "asked\nSummary: 1 failed\n");
+}
+
 TEST_F(ApplyTest, TextOutputListsValuesPerReaderAndASummary) {
     const RunResult r = Run({"apply", Path("r3.ini"), "--rs485", "3,7"});
     ASSERT_EQ(r.status, 0) << r.err;

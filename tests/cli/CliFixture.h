@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,39 @@ struct RunResult {
     }
 };
 
+// Standard output that takes `room` bytes and then fails, as a full disk or a
+// closed pipe does.
+class FullOutput : public std::streambuf {
+public:
+    explicit FullOutput(std::size_t room) : room_(room) {}
+    std::string taken;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        if (taken.size() >= room_)
+            return traits_type::eof();
+        taken.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto fits = static_cast<std::streamsize>(std::min<std::size_t>(
+            static_cast<std::size_t>(n), room_ - std::min(room_, taken.size())));
+        taken.append(s, static_cast<std::size_t>(fits));
+        return fits;
+    }
+
+private:
+    std::size_t room_;
+};
+
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // What the runs record goes to the test's own inventory.
+        qputenv("KLX45R_FLEET_DB", dir_.filePath(QStringLiteral("fleet.sqlite")).toUtf8());
         klx45r::test::UseManualClock(1415178423000);
         ASSERT_TRUE(klx45r::test::ResetFromIni(kBus).empty());
         klx45r::test::SetRecording(true);
@@ -43,6 +74,7 @@ protected:
     }
     void TearDown() override {
         cli::SetInterrupted(false);
+        qunsetenv("KLX45R_FLEET_DB");
         klx45r::test::SetRecording(false);
         klx45r::test::ResetToDefaults();
     }
@@ -54,6 +86,19 @@ protected:
         RunResult r;
         r.status = cli::Run(args, {in, out, err});
         r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+    // A run whose standard output takes `room` bytes and then fails.
+    static RunResult RunIntoFull(const std::vector<std::string>& args, std::size_t room,
+                                 const std::string& input = {}) {
+        std::istringstream in(input);
+        FullOutput full(room);
+        std::ostream out(&full);
+        std::ostringstream err;
+        RunResult r;
+        r.status = cli::Run(args, {in, out, err});
+        r.out = full.taken;
         r.err = err.str();
         return r;
     }

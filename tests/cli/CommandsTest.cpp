@@ -13,9 +13,10 @@ QJsonArray Array(const RunResult& r, const char* key) {
 TEST_F(CliTest, ScanListsEachReaderWithItsFirmwareAndAsksEachAddressOnce) {
     const RunResult r = Run({"scan", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Array(r, "readers"), (QJsonArray{QJsonObject{{"address", 3}, {"firmware", "1.12"}},
-                                               QJsonObject{{"address", 5}, {"firmware", "1.12"}},
-                                               QJsonObject{{"address", 7}, {"firmware", "2.1"}}}));
+    EXPECT_EQ(Array(r, "readers"),
+              (QJsonArray{QJsonObject{{"address", 3}, {"firmware", "1.12"}, {"status", "OK"}},
+                          QJsonObject{{"address", 5}, {"firmware", "1.12"}, {"status", "OK"}},
+                          QJsonObject{{"address", 7}, {"firmware", "2.1"}, {"status", "OK"}}}));
     EXPECT_TRUE(r.Json().value(QStringLiteral("complete")).toBool());
     EXPECT_EQ(CallsOf("GetVersion").size(), 254u);
     EXPECT_TRUE(r.err.empty()) << "no progress when standard error is no terminal";
@@ -29,6 +30,86 @@ TEST_F(CliTest, ScanOfARangeAsksOnlyThatRangeAndPrintsColumns) {
         CallsOf("GetVersion"),
         (std::vector<std::string>{"GetVersion 4 -> 4", "GetVersion 5 [75 88 52 53 82 1 12] -> 0",
                                   "GetVersion 6 -> 4"}));
+}
+
+// Only a time-out means that no reader is there. A damaged answer is a reader
+// listed with its status; a failing interface ends the scan.
+struct ScanFaultCase {
+    const char* name;
+    DeviceStatus fault;
+    std::optional<std::uint16_t> at; // every address when empty
+    int status;
+    QJsonArray readers;
+    bool complete;
+    std::size_t asked;
+};
+
+class ScanFault : public CliTest, public ::testing::WithParamInterface<ScanFaultCase> {};
+
+TEST_P(ScanFault, IsReportedAndTheBusIsNotCalledEmpty) {
+    const ScanFaultCase& c = GetParam();
+    ASSERT_TRUE(klx45r::test::InjectFault("GetVersion", c.fault, 0, c.at));
+    const RunResult r = Run({"scan", "--to", "8", "--json"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Array(r, "readers"), c.readers) << r.out;
+    EXPECT_EQ(r.Json().value(QStringLiteral("complete")).toBool(), c.complete) << r.out;
+    EXPECT_EQ(CallsOf("GetVersion").size(), c.asked);
+    EXPECT_FALSE(r.err.empty());
+}
+
+QJsonObject Found(int address, const char* firmware) {
+    return {{"address", address}, {"firmware", firmware}, {"status", "OK"}};
+}
+
+QJsonObject Damaged(int address, const char* status) {
+    return {{"address", address}, {"firmware", QJsonValue()}, {"status", status}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanFault,
+    ::testing::Values(
+        ScanFaultCase{"InterfaceError", dsInterfaceError, std::nullopt, 4, {}, false, 1},
+        ScanFaultCase{"BadCrc", dsBadCrc, 5, 4,
+                      QJsonArray{Found(3, "1.12"), Damaged(5, "Bad CRC"), Found(7, "2.1")}, true,
+                      8},
+        ScanFaultCase{"DataErrorWhereNoReaderWas", dsDataError, 4, 4,
+                      QJsonArray{Found(3, "1.12"), Damaged(4, "Data Error"), Found(5, "1.12"),
+                                 Found(7, "2.1")},
+                      true, 8},
+        ScanFaultCase{"Refused", dsInvalidCommand, 7, 5,
+                      QJsonArray{Found(3, "1.12"), Found(5, "1.12"), Damaged(7, "Invalid Command")},
+                      true, 8}),
+    [](const ::testing::TestParamInfo<ScanFaultCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Standard output that notes, for each line, how many addresses had been asked.
+class LineTimes : public std::streambuf {
+public:
+    std::vector<std::size_t> asked;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::to_char_type(c) == '\n') {
+            const std::vector<klx45r::CallRecord> calls = klx45r::test::Calls();
+            asked.push_back(static_cast<std::size_t>(
+                std::count_if(calls.begin(), calls.end(), [](const klx45r::CallRecord& r) {
+                    return r.operation == "GetVersion";
+                })));
+        }
+        return c;
+    }
+};
+
+TEST_F(CliTest, ScanPrintsEachReaderAsItIsFound) {
+    LineTimes lines;
+    std::ostream out(&lines);
+    std::istringstream in;
+    std::ostringstream err;
+    ASSERT_EQ(cli::Run({"scan", "--to", "20"}, {in, out, err}), 0) << err.str();
+    ASSERT_EQ(lines.asked.size(), 4u);
+    EXPECT_EQ(lines.asked[1], 3u) << "reader 3 is printed once address 3 has answered";
+    EXPECT_EQ(lines.asked[3], 7u);
 }
 
 TEST_F(CliTest, InterruptedScanStopsAndSaysSo) {

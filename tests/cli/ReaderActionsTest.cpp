@@ -1,6 +1,9 @@
 #include "CliFixture.h"
 #include "Sleep.h"
 
+#include <ctime>
+#include <utility>
+
 namespace cli_tests {
 namespace {
 
@@ -21,6 +24,25 @@ TEST_F(CliTest, ClockSyncSetsThisComputersTime) {
     platform::SetNowFunction({});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2026-12-15T09:30:15\n");
+}
+
+// The reader keeps local time: a moment given with a zone or an offset is
+// that moment in local time.
+TEST_F(CliTest, ClockSetTakesAZoneOrOffsetAsTheMomentItNames) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "KLX-3"); // three hours east of UTC, no summer time
+    tzset();
+    const RunResult utc = Run({"clock", "set", "2026-12-15T09:30:00Z", "--rs485", "5"});
+    const RunResult offset = Run({"clock", "set", "2026-12-15T09:30:00+01:00", "--rs485", "5"});
+    const RunResult local = Run({"clock", "set", "2026-12-15T09:30:00", "--rs485", "5"});
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(utc.out, "2026-12-15T12:30:00\n") << utc.err;
+    EXPECT_EQ(offset.out, "2026-12-15T11:30:00\n") << offset.err;
+    EXPECT_EQ(local.out, "2026-12-15T09:30:00\n") << local.err;
 }
 
 TEST_F(CliTest, ClockFailuresAndBadTimes) {
@@ -58,7 +80,7 @@ TEST_F(CliTest, PasswordIsReadFromStandardInputAndNeverPrinted) {
     EXPECT_TRUE(klx45r::test::FindReader(3)->webPassword.empty());
 }
 
-class BadPassword : public CliTest, public ::testing::WithParamInterface<const char*> {};
+class BadPassword : public CliTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(BadPassword, IsRefusedWithUsageStatusAndNothingSent) {
     const RunResult r = Run({"password", "set", "--rs485", "3"}, GetParam());
@@ -68,7 +90,38 @@ TEST_P(BadPassword, IsRefusedWithUsageStatusAndNothingSent) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadPassword,
                          ::testing::Values("", "\n", "0123456789012345678901234567890123\n",
-                                           "\xD0\xBF\xD0\xB0\xD1\x80\n"));
+                                           "\xD0\xBF\xD0\xB0\xD1\x80\n",
+                                           // control characters the reader would cut or keep
+                                           std::string("a\0b\n", 4), "a\tb\n", "\x1b[31m\n",
+                                           "a\x7f\n", "a\xC2\x85\n"));
+
+// An interrupt is 130, also while the prompt waits for a line.
+TEST_F(CliTest, InterruptAtThePasswordPromptIsAnInterrupt) {
+    cli::SetInterrupted(true);
+    const RunResult r = Run({"password", "set", "--rs485", "3"});
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.err.find("no password"), std::string::npos) << r.err;
+    EXPECT_TRUE(CallsOf("SetWebPassword").empty());
+}
+
+// The confirmation on a terminal takes yes as a person types it.
+class ResetAnswer : public CliTest,
+                    public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(ResetAnswer, ResetsOnlyOnYes) {
+    std::istringstream in(GetParam().first);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::Run({"reset", "--rs485", "5"}, {in, out, err, true, false}), 0) << err.str();
+    EXPECT_EQ(CallsOf("ResetReaderParams").size(), GetParam().second ? 1u : 0u) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ResetAnswer,
+    ::testing::Values(std::make_pair("y\n", true), std::make_pair("Y\n", true),
+                      std::make_pair("yes\n", true), std::make_pair("YES\n", true),
+                      std::make_pair(" Yes \n", true), std::make_pair("n\n", false),
+                      std::make_pair("\n", false), std::make_pair("yesterday\n", false)));
 
 TEST_F(CliTest, AddressChangeMovesTheReaderAndChecksItAnswersThere) {
     const RunResult r = Run({"address", "9", "--rs485", "7", "--json"});

@@ -8,7 +8,7 @@ sim=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/config/klx45r-setup" "$work/state"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state KLX45R_EMULATOR=$work/sim.sock
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data KLX45R_EMULATOR=$work/sim.sock
 unset DISPLAY WAYLAND_DISPLAY
 {
     printf '[bus]\ntimeout_ms = 100\ntraffic_interval_s = 0\n'
@@ -62,4 +62,18 @@ expect 5 apply "$work/r3.ini" --rs485 3,5,7 --keep-going --json
 [ "$(count '"result": "changed"')" = 2 ] || fail "fault apply: $out"
 expect 0 diff "$work/r3.ini" --rs485 7
 expect 1 diff "$work/r3.ini" --rs485 3
+
+# The runs above were recorded in the default inventory. The failed apply
+# left reader 3 with values no read recorded: the first check finds them
+# and records them; a change made without a record is drift too.
+expect 0 fleet list --json
+[ "$(count '"serial":')" = 3 ] || fail "fleet list: $out"
+expect 1 check --rs485 3,5,7
+grep -q "reader 3 (.*): drifted" <<<"$out" || fail "check: $out"
+expect 0 check --rs485 3,5,7
+sed -i 's/^dumping_db = 2$/dumping_db = 3/' "$work/r3.ini"
+expect 0 apply "$work/r3.ini" --rs485 7 --no-record
+expect 1 check --rs485 3,5,7 --json
+[ "$(count '"result": "drifted"')" = 1 ] || fail "check: $out"
+grep -q '"key": "channel1.dumping_db"' <<<"$out" || fail "check named no value: $out"
 echo "klx45r emulator checks passed"

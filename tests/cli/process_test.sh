@@ -7,7 +7,7 @@ klx=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/config/klx45r-setup" "$work/state"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
 unset DISPLAY WAYLAND_DISPLAY
 ini=$work/config/klx45r-setup/KLX45R.ini
 bus() {
@@ -80,4 +80,62 @@ printed=$(wc -l <"$work/audit.jsonl")
 [ "$(tail -c1 "$work/audit.jsonl" | od -An -c | tr -d ' ')" = '\n' ] || fail "the last line is cut"
 [ "$(grep -c '^{"channel":[12],"event":"[^"]*","event_code":[0-9]*,"tag":' "$work/audit.jsonl")" = "$printed" ] ||
     fail "audit printed lines other than transactions"
+
+# Standard output that cannot be written is a failure (exit 3), whatever the command.
+bus 5
+for args in "info --rs485 3 --json" "scan --to 3" "--version"; do
+    set +e
+    # shellcheck disable=SC2086
+    "$klx" $args >/dev/full 2>"$work/err"
+    got=$?
+    set -e
+    [ "$got" = 3 ] || fail "klx45r $args >/dev/full exited $got"
+    grep -q "cannot write standard output" "$work/err" || fail "klx45r $args >/dev/full: $(cat "$work/err")"
+done
+
+# A reader of the audit that stops reading ends it: exit 3, no transaction taken after.
+sed -i 's/^traffic_interval_s = 0$/traffic_interval_s = 0\ntraffic_interval_ms = 5/' "$ini"
+set +e
+"$klx" audit --follow --rs485 3 --format jsonl 2>"$work/err" | head -n 2 >/dev/null
+statuses=("${PIPESTATUS[@]}")
+set -e
+[ "${statuses[0]}" = 3 ] || fail "audit into a closed pipe exited ${statuses[0]}: $(cat "$work/err")"
+grep -q "cannot write standard output" "$work/err" || fail "audit into a closed pipe: $(cat "$work/err")"
+
+# Ctrl-C at the password prompt is an interrupt.
+bus 5
+mkfifo "$work/nothing"
+exec 3<>"$work/nothing"
+set +e
+"$klx" password set --rs485 3 <&3 2>"$work/err" &
+pid=$!
+sleep 1
+kill -INT "$pid"
+wait "$pid"
+got=$?
+set -e
+exec 3>&-
+[ "$got" = 130 ] || fail "Ctrl-C at the password prompt exited $got: $(cat "$work/err")"
+
+# A second Ctrl-C ends a call that hangs (a minute's time-out).
+bus 60000
+set +e
+"$klx" info --rs485 9 >/dev/null 2>"$work/err" &
+pid=$!
+sleep 1
+kill -INT "$pid"
+sleep 0.3
+kill -INT "$pid"
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "a second Ctrl-C did not end a hanging call"
+fi
+wait "$pid"
+got=$?
+set -e
+[ "$got" = 130 ] || fail "a second Ctrl-C exited $got: $(cat "$work/err")"
 echo "klx45r process checks passed"

@@ -115,11 +115,13 @@ TEST(ResText, RemovesQuotesOfTheFetchedText) {
 TEST(ResourceTable, IdsLieInTheirBlocks) {
     for (const auto& [id, text] : HInstance.Strings()) {
         const bool program = (id >= 65120 && id <= 65131) || (id >= 65136 && id <= 65167);
-        const bool extra = id >= 65000 && id <= 65059; // the windows' own texts
+        const bool extra = id >= 65000 && id <= 65079; // the windows' own texts
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
         const bool fleet = id >= 64800 && id <= 64899;
-        EXPECT_TRUE(program || extra || names || readerConfig || fleet) << id;
+        const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search
+        const bool report = id >= 64700 && id <= 64799;   // the commissioning report
+        EXPECT_TRUE(program || extra || names || readerConfig || fleet || outcomes || report) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }

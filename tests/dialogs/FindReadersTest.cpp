@@ -73,6 +73,49 @@ TEST_F(FindReadersTest, ReadersAt3And7AreListedInOrder) {
     EXPECT_EQ(AppSettings.Rs485Addr, 1); // the search asks addresses directly
 }
 
+// Only a time-out means that no reader is there: an address that answers
+// with an error is listed with its status and counted apart.
+TEST_F(FindReadersTest, AddressesThatAnswerWithAnErrorAreListedAndCounted) {
+    Bus({3, 7});
+    Start();
+    klx45r::test::InjectFault("GetVersion", dsBadCrc, 0, 7);
+    klx45r::test::InjectFault("GetVersion", dsInvalidCommand, 0, 9);
+    Search(1, 10, [] {
+        EXPECT_EQ(Found(), (QStringList{QStringLiteral("Addr=03 [Version 2.3]"),
+                                        QStringLiteral("Addr=07 [Error: Bad CRC]"),
+                                        QStringLiteral("Addr=09 [Error: Invalid Command]")}));
+        EXPECT_EQ(frmFindReaders->lblSearchState->text(),
+                  QStringLiteral("Search finished: 1 reader(s) found; 2 address(es) answered "
+                                 "with an error."));
+    });
+}
+
+// A failing interface ends the search; one that is not started asks nothing.
+TEST_F(FindReadersTest, AFailingInterfaceEndsTheSearchAndSaysSo) {
+    Bus({3});
+    Start();
+    klx45r::test::InjectFault("GetVersion", dsInterfaceError, 0, 5);
+    Search(1, 10, [] {
+        EXPECT_EQ(Found(), QStringList{QStringLiteral("Addr=03 [Version 2.3]")});
+        EXPECT_EQ(frmFindReaders->lblSearchState->text(),
+                  QStringLiteral("Search stopped at address 5: Interface Error. 1 reader(s) "
+                                 "found."));
+        EXPECT_TRUE(frmFindReaders->btnStartFind->isEnabled());
+    });
+    EXPECT_EQ(Operations().size(), 5u);
+}
+
+TEST_F(FindReadersTest, WithTheInterfaceNotStartedNothingIsAskedAndTheWindowSaysSo) {
+    Start();
+    DllStop();
+    Search(1, 10, [] {
+        EXPECT_TRUE(Found().isEmpty());
+        EXPECT_EQ(frmFindReaders->lblSearchState->text(),
+                  QStringLiteral("The interface is not started: no address was asked."));
+    });
+    EXPECT_TRUE(Operations().empty());
+}
+
 TEST_F(FindReadersTest, AddressesAbove99AreNotPadded) {
     Bus({200});
     Start();

@@ -442,7 +442,7 @@ TEST_F(NetConfigTest, TheAddressSetupStoresTheEditsAndTheStatusBarWhateverTheRes
     Open([&] { frmNetConfig->edtIP->SetText(QStringLiteral("10.0.0.7")); }); // never written
     EXPECT_EQ(AppSettings.ReaderIp, QStringLiteral("10 .0  .0  .7  "));
     EXPECT_EQ(AppSettings.HostIp, QStringLiteral("192.168.0  .72 "));
-    EXPECT_EQ(Panel(1), QStringLiteral("Address: 10 .0  .0  .7  "));
+    EXPECT_EQ(Panel(1), QStringLiteral("Address: 10.0.0.7"));
     const std::vector<std::string> ops = Operations(); // the connection is not restarted
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "DllStart"), 0);
 }
@@ -485,7 +485,7 @@ TEST_F(NetConfigTest, ABadAddressFromTheSettingsIsCorrectedHereAndThenConnects) 
                                             "SetReaderIp 3221291265 -> 0", "DllStart 1 -> 0"};
     EXPECT_NE(std::search(lines.begin(), lines.end(), start.begin(), start.end()), lines.end())
         << testing::PrintToString(lines);
-    EXPECT_EQ(Panel(1), QStringLiteral("Address: 192.1  .1  .1  "));
+    EXPECT_EQ(Panel(1), QStringLiteral("Address: 192.1.1.1"));
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
 }
 

@@ -4,6 +4,9 @@
 #include "RelaysFixture.h"
 #include "SetRelays.h"
 
+#include <QFile>
+#include <QLabel>
+
 namespace {
 
 class RelaysTest : public RelaysFixture {
@@ -382,5 +385,47 @@ TEST_F(RelaysTest, TranslatedWhenShown) {
     EXPECT_EQ(frmRelays->Caption(), QString::fromUtf8("Реле"));
     EXPECT_EQ(AccessibleName(Edit(1)), QString::fromUtf8("Время 1"));
 }
+
+// The status naming both relays' times lies whole in its panel in every
+// language of the shipped file.
+class RelaysStatusLanguageTest : public RelaysTest,
+                                 public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(RelaysStatusLanguageTest, TheStatusOfTimesOutsideTheRangeIsNotCut) {
+    QFile source(QStringLiteral(KLX_SHIPPED_LCS));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    lc3::TLanguageFile shipped;
+    QStringList problems;
+    ASSERT_TRUE(lc3::ParseLcs(QString::fromUtf8(source.readAll()), QStringLiteral(KLX_SHIPPED_LCS),
+                              shipped, problems));
+    const std::vector<std::uint8_t> bytes =
+        lc3::BuildLanguageFile(shipped, lc3::TImageKind::Pe32Plus);
+    const QString path =
+        WriteFile(QStringLiteral("t.lc3"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size())));
+    ASSERT_EQ(LcLoadLanguage(path, GetParam(), nullptr, nullptr), 1);
+    SetRelays(0, 0, 5, 65535);
+    Open([this] {
+        const auto* bar = frmRelays->findChild<TStatusBar*>(QStringLiteral("sbrStatus"));
+        ASSERT_NE(bar, nullptr);
+        const QString text = bar->Panel(0)->Text();
+        EXPECT_TRUE(text.contains(QStringLiteral("6553.5"))) << text.toStdString();
+        QLabel* shown = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text() == text)
+                shown = label;
+        ASSERT_NE(shown, nullptr);
+        if (shown->wordWrap())
+            EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << text.toStdString();
+        else
+            EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+        QApplication::processEvents(); // the window takes the taller bar
+        EXPECT_TRUE(frmRelays->rect().contains(
+            shown->geometry().translated(shown->parentWidget()->mapTo(frmRelays, QPoint(0, 0)))));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, RelaysStatusLanguageTest, testing::Values(1033u, 1049u, 1031u));
 
 } // namespace

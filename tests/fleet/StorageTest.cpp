@@ -6,6 +6,8 @@
 #include "Schema.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <csignal>
@@ -190,14 +192,36 @@ TEST(SQLiteStorage, AFileThatIsNoDatabaseIsRefusedAndNotOverwritten) {
     EXPECT_TRUE(missing.error.contains(l.path)) << missing.error.toStdString();
 }
 
-TEST(SQLiteStorage, TheFileIsKeptInWalModeSoReadersDoNotBlockTheWriter) {
+TEST(SQLiteStorage, AReaderInTheMiddleOfAReadDoesNotBlockTheWriter) {
     QTemporaryDir dir;
     Location l;
     l.path = dir.filePath(QStringLiteral("fleet.sqlite"));
     auto inv = Inventory::Open(l);
     ASSERT_TRUE(inv.Ok()) << inv.error.toStdString();
-    ASSERT_TRUE(inv.value->RecordConfiguration(Config(kGate), "read").Ok());
-    EXPECT_TRUE(QFile::exists(l.path + QStringLiteral("-wal")));
+    ASSERT_TRUE(inv.value->RecordConfiguration(Config(kGate, 10), "read").Ok());
+    {
+        // Another program's read, left open: with a rollback journal the
+        // writer would wait for it and then fail.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reading");
+        other.setDatabaseName(l.path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM fleet_versions")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        const Result<RecordedVersion> r =
+            inv.value->RecordConfiguration(Config(kGate, 20), "apply");
+        EXPECT_TRUE(r.Ok()) << r.error.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reading"));
+    EXPECT_EQ(inv.value->Version(kGate).value.info.version, 2);
+    // Pages of 8 KB hold three versions where 4 KB pages hold one.
+    QFile file(l.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(20);
+    EXPECT_EQ(header.mid(16, 2), QByteArray::fromHex("2000"));
+    EXPECT_EQ(header.mid(18, 2), QByteArray::fromHex("0202")); // WAL
 }
 
 TEST(PostgreSQLStorage, AServerThatGoesAwayGivesAMessageNotACrash) {

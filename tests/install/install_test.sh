@@ -52,8 +52,16 @@ for p in "$program" "$prefix/bin/klx45r"; do
         fail "run path of $p: $(readelf -d "$p" | grep -i path)"
 done
 
+# Every program and library is linked with read-only relocations bound at
+# start-up, as the distribution builds them.
+for f in "$program" "$prefix/bin/klx45r" "$prefix/lib/klx45r-setup/libKLX45R.so" \
+         "$prefix/libexec/klx45r-setup/klx45r-sim"; do
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$f is linked without RELRO"
+    readelf -dW "$f" | grep -Eq 'FLAGS.*\b(BIND_NOW|NOW)\b' || fail "$f is linked without BIND_NOW"
+done
+
 # The manual pages render without a warning; the completion completes.
-for page in klx45r-setup klx45r; do
+for page in klx45r-setup klx45r klx45r-sim; do
     f=$prefix/share/man/man1/$page.1.gz
     [ -f "$f" ] || fail "no manual page $page"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$f" 2>&1 >/dev/null)
@@ -69,6 +77,7 @@ complete_line() {
 [ "$(complete_line klx45r ap)" = apply ] || fail "completion of 'ap': $(complete_line klx45r ap)"
 [ "$(complete_line klx45r clock s)" = "show sync set" ] || fail "completion of 'clock s'"
 [ "$(complete_line klx45r apply f.ini --k)" = --keep-going ] || fail "completion of 'apply --k'"
+[ "$(complete_line klx45r fleet s)" = show ] || fail "completion of 'fleet s'"
 
 chmod -R a-w "$prefix"
 listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
@@ -92,8 +101,9 @@ mkdir -p "$config" "$HOME"
 printf '[reader1]\nversion = 2.34\n' >"$config/KLX45R.ini"
 
 # The installed command-line tool runs without a display and takes its
-# connection from the desktop program's settings (by default the reader IP
-# of the library's default reader).
+# connection from the desktop program's settings, found where an installed
+# program keeps them.
+printf '[INTERFACE]\nREADER_IP=192.168.0.198\n' >"$config/klx45r-setup.set"
 info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/klx45r" info --json) || fail "klx45r info failed"
 grep -q '"firmware": "2.34"' <<<"$info" || fail "klx45r info: $info"
 

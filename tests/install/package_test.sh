@@ -34,7 +34,7 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
 depends=$(field Depends)
 for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins' \
-               'libqt6sql6-sqlite' 'libqt6sql6-psql'; do
+               'libqt6sql6-sqlite' 'libqt6sql6-psql' 'qt6-translations-l10n'; do
     grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
 done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
@@ -45,7 +45,7 @@ for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so u
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \
          usr/share/doc/klx45r-setup/copyright usr/share/doc/klx45r-setup/changelog.gz \
-         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz \
+         usr/share/man/man1/klx45r-setup.1.gz usr/share/man/man1/klx45r.1.gz usr/share/man/man1/klx45r-sim.1.gz \
          usr/share/bash-completion/completions/klx45r; do
     grep -qx "./$f" <<<"$contents" || fail "the package lacks /$f"
 done
@@ -57,8 +57,19 @@ maintscripts=$(dpkg-deb -I "$deb" | grep -Eo '\b(preinst|postinst|prerm|postrm)\
 
 # Debian's own checker: no error and no warning.
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+# Built with the distribution's hardening: the checker's notes on read-only
+# relocations and immediate binding count too.
+lintian --display-info --tags hardening-no-relro,hardening-no-bindnow "$deb" >"$work/hardening.log" 2>&1 || true
+! grep -q ': hardening-' "$work/hardening.log" || fail "hardening: $(cat "$work/hardening.log")"
 
 dpkg-deb -x "$deb" "$work/root"
+# Fortified calls: the checker's own note on them cannot tell a program whose
+# every call was proven safe at build time from one built without, so the
+# library and the emulator, which print to standard error, show the checked
+# form of fprintf.
+for f in usr/lib/klx45r-setup/libKLX45R.so usr/libexec/klx45r-setup/klx45r-sim; do
+    nm -D --undefined-only "$work/root/$f" | grep -q '__fprintf_chk' || fail "/$f calls no fortified function"
+done
 head -n1 <(zcat "$work/root/usr/share/doc/klx45r-setup/changelog.gz") | grep -q "^klx45r-setup ($version) " ||
     fail "the changelog is not of version $version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/klx45r-setup" --version)" = "klx45r-setup $version" ] ||

@@ -81,10 +81,11 @@ TEST_F(AddressingTest, SetReaderAddrRefusesAnAddressInUse) {
     EXPECT_EQ(MinorVersionAt(7), 7);
 }
 
-TEST_F(AddressingTest, ReadersCannotShareAnAddressOrIp) {
+// Fresh readers keep the factory IP: only the RS-485 address must differ.
+TEST_F(AddressingTest, ReadersCannotShareAnAddressButMayShareAnIp) {
     EXPECT_FALSE(AddReader(OtherReader(1, 60)));
-    EXPECT_FALSE(AddReader(OtherReader(2, 198)));
     EXPECT_FALSE(AddReader(OtherReader(0, 61)));
+    EXPECT_TRUE(AddReader(OtherReader(3, 198)));
     EXPECT_TRUE(AddReader(OtherReader(2, 62)));
     EXPECT_TRUE(klx45r::test::RemoveReader(2));
     EXPECT_FALSE(FindReader(2).has_value());

@@ -1,6 +1,7 @@
 // The library and klx45r-sim through a real connection: shared and kept
 // state, faults as their real causes, and an emulator that keeps serving
 // through bad clients, dropped connections and load.
+#include "ConnectedLibraryFixture.h"
 #include "EmulatorProcess.h"
 #include "Klx45Dll.h"
 #include "Klx45Test.h"
@@ -10,6 +11,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,7 +20,9 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -98,24 +103,8 @@ std::vector<std::uint8_t> RequestBytes(std::uint8_t operation) {
     return klx45r::wire::Encode(frame);
 }
 
-class EmulatorTest : public ::testing::Test {
+class EmulatorTest : public ConnectedLibraryTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(folder_.Path().empty());
-        socket_ = folder_.Path() + "/sim.sock";
-        klx45r::test::UseHostClock();
-        klx45r::test::ResetToDefaults();
-        klx45r::test::SetRecording(true);
-        setenv("KLX45R_EMULATOR", socket_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        DllStop();
-        unsetenv("KLX45R_EMULATOR");
-        klx45r::test::SetRecording(false);
-        klx45r::test::ResetToDefaults();
-    }
-
     std::unique_ptr<EmulatorProcess> StartEmulator(const std::string& ini,
                                                    const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {"--config", folder_.Write("KLX45R.ini", ini), "--socket",
@@ -125,14 +114,6 @@ protected:
         EXPECT_TRUE(emulator->Running());
         return emulator;
     }
-
-    std::string LastCall() {
-        const std::vector<std::string> log = klx45r::test::CallLog();
-        return log.empty() ? std::string() : log.back();
-    }
-
-    TempFolder folder_;
-    std::string socket_;
 };
 
 TEST_F(EmulatorTest, ReadersAreSharedByClientProcesses) {
@@ -310,8 +291,10 @@ TEST_F(EmulatorTest, ConfigurationNamingAnotherHostIsRefused) {
     EXPECT_EQ(VersionMinor(), 112);
 }
 
-TEST_F(EmulatorTest, LoopbackPortServesToo) {
-    const auto emulator = StartEmulator(kBus, {"--tcp", "0"});
+// Over TCP a request is taken into a connection whose other end has
+// closed: after a restart of the emulator the library asks before it sends.
+TEST_F(EmulatorTest, LoopbackPortServesTooAndIsConnectedAgainAfterARestart) {
+    auto emulator = StartEmulator(kBus, {"--tcp", "0"});
     const std::string line = emulator->LineWith("serving");
     const auto at = line.find("127.0.0.1:");
     ASSERT_NE(at, std::string::npos) << line;
@@ -319,9 +302,14 @@ TEST_F(EmulatorTest, LoopbackPortServesToo) {
     setenv("KLX45R_EMULATOR", endpoint.c_str(), 1);
     ASSERT_EQ(DllStart(0), dsOK);
     EXPECT_EQ(VersionMinor(), 234);
+    emulator->Stop(SIGKILL);
+    emulator = StartEmulator(kBus, {"--tcp", endpoint.substr(std::string("127.0.0.1:").size())});
+    EXPECT_EQ(VersionMinor(), 234) << LastCall();
 }
 
-TEST_F(EmulatorTest, EmulatorKilledMidCallFailsTheCallAndAStartReconnects) {
+// The call under way when the emulator dies fails; the calls after it
+// connect again by themselves once an emulator serves the socket again.
+TEST_F(EmulatorTest, EmulatorKilledMidCallFailsTheCallAndTheCallsAfterItsRestartConnect) {
     const std::string silentVersion =
         std::string(kBus) + "[fault1]\noperation = GetVersion\nstatus = 4\ncount = once\n";
     auto emulator = StartEmulator(silentVersion, {"--trace"});
@@ -333,12 +321,248 @@ TEST_F(EmulatorTest, EmulatorKilledMidCallFailsTheCallAndAStartReconnects) {
     call.join();
     ASSERT_TRUE(arrived);
     EXPECT_EQ(during, -dsInterfaceError);
-    EXPECT_EQ(VersionMinor(), -dsInterfaceError);
+    EXPECT_EQ(VersionMinor(), -dsInterfaceError) << "no emulator serves the socket";
+    EXPECT_NE(LastCall().find("no emulator at " + socket_), std::string::npos) << LastCall();
     emulator = StartEmulator(kBus);
-    ASSERT_EQ(DllStop(), dsOK);
-    ASSERT_EQ(DllStart(0), dsOK);
-    EXPECT_EQ(VersionMinor(), 234);
+    EXPECT_EQ(VersionMinor(), 234) << LastCall();
+    EXPECT_EQ(DllStarted(), 1);
 }
+
+// Fresh readers keep the factory IP: over RS-485 each is reached, over
+// Ethernet their answers collide and the trace names them.
+TEST_F(EmulatorTest, ReadersSharingAnIpAreServed) {
+    const auto emulator = StartEmulator("[bus]\ntimeout_ms = 20000\ntraffic_interval_s = 0\n"
+                                        "[reader1]\naddress = 3\n[reader2]\naddress = 5\n"
+                                        "[reader3]\naddress = 7\n",
+                                        {"--trace"});
+    EXPECT_NE(emulator->LineWith("serving").find("serving 3 readers"), std::string::npos)
+        << emulator->LineWith("serving");
+    ASSERT_EQ(DllStart(0), dsOK);
+    TReaderVersion version{};
+    for (const std::uint16_t address : {3, 5, 7}) {
+        EXPECT_EQ(GetVersion(address, &version), dsOK) << address;
+    }
+    ASSERT_EQ(DllStop(), dsOK);
+    ASSERT_EQ(SetReaderIp(0xC0A800C6), dsOK);
+    ASSERT_EQ(DllStart(1), dsOK);
+    EXPECT_EQ(GetVersion(3, &version), dsDataError);
+    EXPECT_TRUE(emulator->WaitForLines("readers 3, 5, 7 answer at 192.168.0.198"));
+}
+
+// A symlink planted where the temporary file goes is not followed: the file
+// it points to stays as it was.
+TEST_F(EmulatorTest, StateIsNeverWrittenThroughAPlantedSymlink) {
+    const std::string victim = folder_.Write("victim", "precious\n");
+    const std::string state = folder_.Path() + "/state";
+    ASSERT_EQ(symlink(victim.c_str(), (state + ".tmp").c_str()), 0);
+    const auto emulator = StartEmulator(kBus, {"--state", state});
+    ASSERT_EQ(DllStart(0), dsOK);
+    ASSERT_EQ(SetTagMemTime(1, 1, 91), dsOK);
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious\n");
+    struct stat info {};
+    ASSERT_EQ(stat(state.c_str(), &info), 0) << "the state is kept all the same";
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream file(state);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}).rfind("klx45r-sim state", 0),
+              0u);
+}
+
+TEST_F(EmulatorTest, SecondEmulatorOnOneStateFileRefusesToStart) {
+    const std::string state = folder_.Path() + "/state";
+    const auto first = StartEmulator(kBus, {"--state", state});
+    EmulatorProcess second({"--config", folder_.Write("KLX45R.ini", kBus), "--socket",
+                            folder_.Path() + "/other.sock", "--state", state});
+    EXPECT_FALSE(second.Running());
+    EXPECT_EQ(second.Stop(SIGKILL), 1 << 8);
+    EXPECT_NE(second.LineWith(state + ".lock").find("another emulator keeps its state there"),
+              std::string::npos)
+        << second.LineWith("klx45r-sim");
+    ASSERT_EQ(DllStart(0), dsOK);
+    EXPECT_EQ(VersionMinor(), 234) << "the first one serves on";
+}
+
+TEST_F(EmulatorTest, ReadersOfTheStateFileAreServedAndTheLogSaysSo) {
+    const std::string state = folder_.Path() + "/state";
+    auto emulator = StartEmulator(kBus, {"--state", state});
+    EXPECT_EQ(emulator->LineWith("are not served"), "");
+    ASSERT_EQ(DllStart(0), dsOK);
+    ASSERT_EQ(SetTagMemTime(1, 1, 91), dsOK);
+    emulator->Stop(SIGTERM);
+    emulator = StartEmulator("[reader1]\naddress = 4\n", {"--state", state});
+    const std::string line = emulator->LineWith("are not served");
+    EXPECT_NE(line.find("the 1 readers kept in " + state), std::string::npos) << line;
+    EXPECT_NE(line.find(folder_.Path() + "/KLX45R.ini"), std::string::npos) << line;
+}
+
+long CpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text(std::istreambuf_iterator<char>(stat), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        ticks += i >= 14 ? std::stol(field) : 0;
+    }
+    return ticks;
+}
+
+// Out of descriptors, the emulator waits for a client to leave instead of
+// trying to take new ones in a loop.
+TEST_F(EmulatorTest, OutOfDescriptorsTheEmulatorWaitsForAClientToLeave) {
+    const auto emulator = StartEmulator(kBus);
+    ASSERT_EQ(DllStart(0), dsOK);
+    // Room for two clients beside what the emulator holds already (a test
+    // runner may hand it descriptors of its own).
+    const auto open = static_cast<rlim_t>(std::distance(
+        std::filesystem::directory_iterator("/proc/" + std::to_string(emulator->Pid()) + "/fd"),
+        std::filesystem::directory_iterator{}));
+    const rlimit few{open + 2, open + 2};
+    ASSERT_EQ(prlimit(emulator->Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+    std::vector<int> fds;
+    for (int i = 0; i < 4; ++i) {
+        fds.push_back(RawConnect(socket_));
+        ASSERT_GE(fds.back(), 0);
+    }
+    EXPECT_EQ(VersionMinor(), 234) << "a client connected before is served";
+    const long before = CpuTicks(emulator->Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long used = CpuTicks(emulator->Pid()) - before;
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 5) << "ticks of CPU time in 2 s";
+    EXPECT_EQ(emulator->Count("out of file descriptors"), 1u);
+    for (const int fd : fds) {
+        close(fd);
+    }
+    EXPECT_EQ(RunChild([] { return DllStart(0) == dsOK && VersionMinor() == 234 ? 0 : 1; }), 0);
+}
+
+// A client that stops in the middle of a frame holds no place for long.
+TEST_F(EmulatorTest, HalfAFrameIsDroppedAfterFiveSeconds) {
+    const auto emulator = StartEmulator(kBus);
+    const int fd = RawConnect(socket_);
+    ASSERT_GE(fd, 0);
+    const std::vector<std::uint8_t> bytes = RequestBytes(2);
+    ASSERT_EQ(send(fd, bytes.data(), 10, MSG_NOSIGNAL), 10);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ClosedByPeer(fd));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(4900));
+    close(fd);
+    EXPECT_TRUE(emulator->WaitForLines("closed: half a frame for 5 s"));
+}
+
+// With every place taken, a new client gets the place of the one that has
+// been idle longest; that client connects again at its next call.
+TEST_F(EmulatorTest, NewClientTakesThePlaceOfTheLongestIdleOne) {
+    const auto emulator = StartEmulator(kBus);
+    std::vector<int> idle;
+    for (int i = 0; i < 512; ++i) {
+        idle.push_back(RawConnect(socket_));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_EQ(DllStart(0), dsOK) << LastCall();
+    EXPECT_EQ(VersionMinor(), 234);
+    EXPECT_TRUE(ClosedByPeer(idle.front()));
+    EXPECT_TRUE(emulator->WaitForLines("closed: idle longest of 512 clients, for a new one"));
+    for (const int fd : idle) {
+        close(fd);
+    }
+}
+
+// The trace goes into a pipe that nobody reads: calls are answered all the
+// same.
+TEST_F(EmulatorTest, TraceThatIsNotReadHoldsUpNoCall) {
+    int trace[2];
+    ASSERT_EQ(pipe2(trace, O_CLOEXEC), 0);
+    const std::string config =
+        folder_.Write("KLX45R.ini", "[bus]\ntimeout_ms = 2000\ntraffic_interval_s = 0\n");
+    const std::string log = folder_.Path() + "/log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(trace[1], STDOUT_FILENO);
+        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        execl(KLX_SIM_PATH, KLX_SIM_PATH, "--config", config.c_str(), "--socket", socket_.c_str(),
+              "--trace", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(trace[1]);
+    ASSERT_GT(pid, 0);
+    // Ends the emulator once, also when an assertion ends the test early.
+    struct Child {
+        pid_t pid;
+        int traceFd;
+        void Stop(int signal) {
+            if (pid > 0) {
+                kill(pid, signal);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+        }
+        ~Child() {
+            Stop(SIGKILL);
+            close(traceFd);
+        }
+    } child{pid, trace[0]};
+    for (int i = 0; i < 600 && access(socket_.c_str(), F_OK) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(DllStart(0), dsOK);
+    // Far more trace than a pipe and the emulator hold.
+    for (int i = 0; i < 40000; ++i) {
+        std::uint16_t memTime = 0;
+        ASSERT_EQ(GetTagMemTime(1, 1, &memTime), dsOK) << "call " << i;
+    }
+    child.Stop(SIGTERM);
+    std::ifstream file(log);
+    const std::string text(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(text.find("trace lines dropped"), std::string::npos) << text;
+}
+
+struct UnusableStartCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempFolder&, const std::string& socket)> args;
+    const char* logged;
+};
+
+void PrintTo(const UnusableStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableStartTest : public EmulatorTest,
+                          public ::testing::WithParamInterface<UnusableStartCase> {};
+
+// What the emulator was told to use and cannot: it says what, and exits 1.
+TEST_P(UnusableStartTest, EmulatorSaysWhatAndExitsOne) {
+    EmulatorProcess emulator(GetParam().args(folder_, socket_));
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(emulator.Stop(SIGKILL), 1 << 8);
+    EXPECT_NE(emulator.LineWith(GetParam().logged), "")
+        << ::testing::PrintToString(emulator.Lines());
+}
+
+const UnusableStartCase kUnusableStarts[] = {
+    {"MissingConfig",
+     [](const TempFolder& folder, const std::string& socket) {
+         return std::vector<std::string>{"--config", folder.Path() + "/missing.ini", "--socket",
+                                         socket};
+     },
+     "missing.ini: cannot be read"},
+    {"ConfigIsAFolder",
+     [](const TempFolder& folder, const std::string& socket) {
+         return std::vector<std::string>{"--config", folder.Path(), "--socket", socket};
+     },
+     ": cannot be read: Is a directory"},
+    {"FileAtTheSocketPath",
+     [](const TempFolder& folder, const std::string& socket) {
+         folder.Write("sim.sock", "a plain file\n");
+         return std::vector<std::string>{"--config", folder.Write("KLX45R.ini", kBus), "--socket",
+                                         socket};
+     },
+     "sim.sock: not a socket"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Emulator, UnusableStartTest, ::testing::ValuesIn(kUnusableStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadClientCase {
     const char* name;

@@ -120,6 +120,8 @@ void PrintTo(const BadIniCase& c, std::ostream* os) {
 class BadIniTest : public IniConfigTest, public ::testing::WithParamInterface<BadIniCase> {};
 
 TEST_P(BadIniTest, NamesTheProblemAndKeepsTheDefault) {
+    ASSERT_TRUE(ResetFromIni("[reader1]\naddress = 9\n").empty());
+    const auto serialOfTheSection = FindReader(9)->serial;
     const std::string text =
         "[reader1]\naddress = 9\n" + GetParam().text + "\n[bus]\ntimeout_ms=40\n";
     const std::vector<std::string> messages = ResetFromIni(text);
@@ -131,7 +133,7 @@ TEST_P(BadIniTest, NamesTheProblemAndKeepsTheDefault) {
     const klx45r::ReaderState defaults = klx45r::test::DefaultReader();
     EXPECT_EQ(reader->params.mode, defaults.params.mode);
     EXPECT_EQ(reader->name, defaults.name);
-    EXPECT_EQ(reader->serial, defaults.serial);
+    EXPECT_EQ(reader->serial, serialOfTheSection);
     EXPECT_EQ(reader->network.ReaderIp[3], 198);
     StartRs485();
     uint16_t mode = 0;
@@ -182,8 +184,9 @@ TEST_F(IniConfigTest, BadReadersAndFaultsAreLeftOutByName) {
     const std::vector<std::string> messages = ResetFromIni("[reader1]\n[reader2]\nip=1.2.3.4\n"
                                                            "[fault1]\noperation=Explode\n");
     ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
-    EXPECT_NE(messages[0].find("[reader2] has the address or IP of another reader"),
-              std::string::npos);
+    EXPECT_NE(messages[0].find("[reader2] has the RS-485 address 1 of [reader1]; left out"),
+              std::string::npos)
+        << messages[0];
     EXPECT_NE(messages[1].find("key operation"), std::string::npos);
     EXPECT_NE(messages[2].find("[fault1] names no operation"), std::string::npos);
     EXPECT_TRUE(FindReader(1).has_value());
@@ -191,6 +194,99 @@ TEST_F(IniConfigTest, BadReadersAndFaultsAreLeftOutByName) {
     uint16_t mode = 0;
     EXPECT_EQ(GetDeviceMode(1, &mode), dsOK);
 }
+
+// Fresh readers keep the factory IP: the three are served on RS-485, and
+// over Ethernet their answers collide.
+TEST_F(IniConfigTest, ReadersSharingTheFactoryIpAreAllServed) {
+    EXPECT_EQ(ResetFromIni("[reader1]\naddress = 3\n[reader2]\naddress = 5\n"
+                           "[reader3]\naddress = 7\n"),
+              std::vector<std::string>{});
+    StartRs485();
+    TReaderVersion version{};
+    for (const std::uint16_t address : {3, 5, 7}) {
+        EXPECT_EQ(GetVersion(address, &version), dsOK) << address;
+    }
+    EXPECT_EQ(SetReaderAddr(5, 9), dsOK) << "an address change unrelated to the IP";
+    EXPECT_EQ(GetVersion(9, &version), dsOK);
+    EXPECT_EQ(SetReaderAddr(9, 3), dsInvalidParam) << "address 3 is taken";
+
+    StartEthernet(kDefaultReaderIp);
+    EXPECT_EQ(GetVersion(3, &version), dsDataError);
+    const std::vector<std::string> log = klx45r::test::CallLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("readers 3, 7, 9 answer at 192.168.0.198"), std::string::npos)
+        << log.back();
+}
+
+// Each reader of a file has a serial of its own, the same in every run; a
+// serial given twice is an error named in the message.
+TEST_F(IniConfigTest, EachReaderHasItsOwnSerial) {
+    const std::string text = "[reader1]\naddress = 3\n[reader2]\naddress = 5\n"
+                             "[reader north gate]\naddress = 7\n";
+    ASSERT_TRUE(ResetFromIni(text).empty());
+    const std::array<std::uint8_t, 7> first = FindReader(3)->serial;
+    const std::array<std::uint8_t, 7> second = FindReader(5)->serial;
+    const std::array<std::uint8_t, 7> third = FindReader(7)->serial;
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, third);
+    EXPECT_NE(second, third);
+    EXPECT_NE(first, klx45r::test::DefaultReader().serial);
+
+    ASSERT_TRUE(ResetFromIni(text).empty());
+    EXPECT_EQ(FindReader(3)->serial, first) << "stable from run to run";
+    EXPECT_EQ(FindReader(5)->serial, second);
+
+    // A serial given is kept, and none derived takes it.
+    ASSERT_TRUE(ResetFromIni(text + "serial = " +
+                             [&first] {
+                                 std::string hex;
+                                 for (const std::uint8_t b : first) {
+                                     hex += "0123456789abcdef"[b >> 4];
+                                     hex += "0123456789abcdef"[b & 15];
+                                 }
+                                 return hex;
+                             }())
+                    .empty());
+    EXPECT_EQ(FindReader(7)->serial, first);
+    EXPECT_NE(FindReader(3)->serial, first);
+    EXPECT_NE(FindReader(3)->serial, FindReader(5)->serial);
+}
+
+TEST_F(IniConfigTest, SerialGivenTwiceIsAnErrorNamingBothReaders) {
+    const std::vector<std::string> messages =
+        ResetFromIni("[reader1]\naddress = 3\nserial = 01 02 03 04 05 06 07\n"
+                     "[reader2]\naddress = 5\nserial = 01-02-03-04-05-06-07\n");
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("KLX45R.ini:4: [reader2] has the serial of [reader1]; left out"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_TRUE(FindReader(3).has_value());
+    EXPECT_FALSE(FindReader(5).has_value());
+}
+
+TEST_F(IniConfigTest, ByteOrderMarkKeepsTheFirstSection) {
+    EXPECT_EQ(ResetFromIni("\xEF\xBB\xBF[reader1]\naddress = 4\n"), std::vector<std::string>{});
+    EXPECT_TRUE(FindReader(4).has_value());
+    EXPECT_FALSE(FindReader(1).has_value());
+}
+
+// An address out of range never turns into the default address, where it
+// would take another reader's place.
+class BadAddressTest : public IniConfigTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadAddressTest, ReaderIsLeftOutByName) {
+    const std::vector<std::string> messages = ResetFromIni(
+        std::string("[reader1]\naddress = 2\n[reader2]\naddress = ") + GetParam() + "\n");
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("KLX45R.ini:4: bad value"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("KLX45R.ini:3: [reader2] has no RS-485 address 1..254; left out"),
+              std::string::npos)
+        << messages[1];
+    EXPECT_TRUE(FindReader(2).has_value());
+    EXPECT_FALSE(FindReader(1).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, BadAddressTest, ::testing::Values("0", "255", "none"));
 
 TEST_F(IniConfigTest, MessagesGoToStandardError) {
     ::testing::internal::CaptureStderr();
@@ -234,11 +330,14 @@ TEST_F(IniConfigTest, FileIsReadFromDisk) {
     EXPECT_TRUE(klx45r::test::ResetFromIniFile(path).empty());
     EXPECT_TRUE(FindReader(3).has_value());
 
-    const std::string missing = dir.filePath("missing.ini").toStdString();
-    const std::vector<std::string> messages = klx45r::test::ResetFromIniFile(missing);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("missing.ini: cannot be read"), std::string::npos);
-    EXPECT_TRUE(FindReader(1).has_value());
+    for (const std::string& unreadable :
+         {dir.filePath("missing.ini").toStdString(), dir.path().toStdString()}) {
+        const std::vector<std::string> messages = klx45r::test::ResetFromIniFile(unreadable);
+        ASSERT_EQ(messages.size(), 1u) << unreadable;
+        EXPECT_NE(messages[0].find(unreadable + ": cannot be read"), std::string::npos)
+            << messages[0];
+        EXPECT_TRUE(FindReader(1).has_value());
+    }
 }
 
 // The file beside the program wins; the user's configuration folder follows

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -105,7 +107,10 @@ protected:
         folder_ = pattern;
         path_ = folder_ + "/state";
     }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
 
     std::string folder_;
     std::string path_;
@@ -120,7 +125,16 @@ TEST_F(StateFileOnDisk, WrittenFileReplacesTheOldOneWhole) {
     ASSERT_EQ(readers.size(), 1u);
     ExpectSameReader(readers[0], ChangedReader());
     // No temporary file is left beside it.
-    EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);
+    std::vector<std::string> names;
+    DIR* folder = opendir(folder_.c_str());
+    ASSERT_NE(folder, nullptr);
+    for (const dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        if (entry->d_name[0] != '.') {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    closedir(folder);
+    EXPECT_EQ(names, std::vector<std::string>{"state"});
 }
 
 TEST_F(StateFileOnDisk, MissingAndDamagedFilesAreTold) {

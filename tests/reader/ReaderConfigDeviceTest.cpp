@@ -3,6 +3,7 @@
 #include "ReaderFixture.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace reader_tests {
 namespace {
@@ -130,16 +131,36 @@ TEST_F(TwoReaders, NetworkGroupsAreWrittenOnlyWhenAskedForLastAndWithTheReadersO
     EXPECT_EQ(klx45r::test::FindReader(kSecond)->name, "KL-X45-R");
 }
 
-TEST_F(TwoReaders, ReadingASilentReaderGivesUpAfterOneTimeOutPerPart) {
+// A reader that has not answered anything is absent: one time-out, one line.
+TEST_F(TwoReaders, ReadingASilentReaderGivesUpAfterItsFirstTimeOut) {
     const ReadResult read = ReadConfiguration(At(9));
-    EXPECT_EQ(klx45r::test::Calls().size(), 6u);
-    EXPECT_EQ(Operations(),
-              (std::vector<std::string>{"GetDeviceMode", "GetRfChannelsStat", "GetAccessConfig",
-                                        "GetRadioConfig", "GetRelayParams", "GetNetworkConfig"}));
+    EXPECT_EQ(Operations(), std::vector<std::string>{"GetDeviceMode"});
     EXPECT_EQ(read.calls.size(), static_cast<std::size_t>(kReadCallCount));
     EXPECT_EQ(read.Failures().size(), static_cast<std::size_t>(kReadCallCount));
+    EXPECT_EQ(read.FailuresText(), QStringLiteral("No answer (Timeout)"));
     for (int f = 0; f < kFieldCount; ++f)
         EXPECT_FALSE(read.config.Has(static_cast<Field>(f))) << f;
+}
+
+// A reader that answered and then times out keeps the parts it still answers.
+TEST_F(TwoReaders, ATimeOutAfterAnswersSkipsOnlyItsPart) {
+    klx45r::test::InjectFault("GetAccessConfig", dsTimeout, 1, kSecond);
+    const ReadResult read = ReadConfiguration(At(kSecond));
+    EXPECT_EQ(Operations().size(), static_cast<std::size_t>(kReadCallCount - 1));
+    EXPECT_EQ(read.FailuresText(), QStringLiteral("Channel 1: Access record: Timeout\n"
+                                                  "Channel 2: Access record: not asked"));
+    EXPECT_TRUE(read.config.HasGroup(gRadio1));
+}
+
+// A failing interface ends the read: nothing after it is asked, and the rest
+// is counted, not listed.
+TEST_F(TwoReaders, ALostInterfaceEndsTheReadInOneLine) {
+    klx45r::test::InjectFault("GetRadioConfig", dsInterfaceError, 0);
+    const ReadResult read = ReadConfiguration(At(kSecond));
+    EXPECT_EQ(Operations().back(), "GetRadioConfig");
+    EXPECT_EQ(Operations().size(), static_cast<std::size_t>(rcRadio1 + 1));
+    EXPECT_EQ(read.FailuresText(),
+              QStringLiteral("Channel 1: Radio record: Interface Error; 4 more not asked"));
 }
 
 TEST_F(TwoReaders, AFailedReadNamesTheValueAndKeepsTheRest) {
@@ -200,6 +221,98 @@ TEST_F(TwoReaders, APartialFileAppliesOnlyItsGroups) {
     EXPECT_EQ(sets[0], "SetRadioConfig 5 2 [48 48 0 0 0 0 53 0 0 0 0 53 35 111 141 90] -> 0");
     EXPECT_EQ(sets[1], "SetRelayParams 5 2 120 -> 0");
 }
+
+} // namespace
+} // namespace reader_tests
+
+namespace reader_tests {
+namespace {
+
+// What an apply came to, classified once for both front ends. Reader 5 is
+// asked for dumping 7 on channel 1 and 8 on channel 2 (two groups).
+struct OutcomeCase {
+    const char* name;
+    std::function<void()> fault;
+    std::function<bool(const Progress&)> progress; // empty: never stops
+    ApplyOutcome outcome;
+    std::size_t writes;
+};
+
+class Outcome : public TwoReaders, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(Outcome, IsClassifiedOnce) {
+    const OutcomeCase& c = GetParam();
+    ReaderConfig wanted = Parsed(SavedWith(kSecond, nullptr, nullptr));
+    if (std::string(c.name) != "Unchanged") {
+        wanted.Set(fDumping1, 7);
+        wanted.Set(fDumping2, 8);
+    }
+    if (c.fault)
+        c.fault();
+    klx45r::test::ClearCallLog();
+    const ApplyResult r = ApplyConfiguration(At(kSecond), wanted, false, c.progress);
+    EXPECT_EQ(OutcomeOf(r), c.outcome);
+    EXPECT_EQ(CallsOf("Set").size(), c.writes);
+    EXPECT_EQ(r.Verified(),
+              c.outcome == ApplyOutcome::Verified || c.outcome == ApplyOutcome::Unchanged);
+    // A value that was not read back is not one that read back different.
+    if (c.outcome != ApplyOutcome::Mismatch) {
+        EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.size();
+    }
+}
+
+bool StopAt(const Progress& p, Phase phase, int done) {
+    return !(p.phase == phase && p.done == done);
+}
+
+const OutcomeCase kOutcomes[] = {
+    {"Unchanged", {}, {}, ApplyOutcome::Unchanged, 0},
+    {"Verified", {}, {}, ApplyOutcome::Verified, 2},
+    {"Unreadable",
+     [] { klx45r::test::InjectFault("GetDumping", dsTimeout, 1, kSecond); },
+     {},
+     ApplyOutcome::Unreadable,
+     0},
+    {"ReadStopped",
+     {},
+     [](const Progress& p) { return StopAt(p, Phase::Read, 3); },
+     ApplyOutcome::ReadStopped,
+     0},
+    {"WriteFailed",
+     [] { klx45r::test::InjectFault("SetDumping", dsInvalidParam, 1, kSecond); },
+     {},
+     ApplyOutcome::WriteFailed,
+     1},
+    {"WriteStopped",
+     {},
+     [](const Progress& p) { return StopAt(p, Phase::Write, 1); },
+     ApplyOutcome::WriteStopped,
+     1},
+    {"VerifyStopped",
+     {},
+     [](const Progress& p) { return StopAt(p, Phase::Verify, 3); },
+     ApplyOutcome::VerifyStopped,
+     2},
+    {"VerifyFailed",
+     {},
+     [](const Progress& p) {
+         if (p.phase == Phase::Verify && p.done == 0)
+             klx45r::test::InjectFault("GetDumping", dsDataError, 1, kSecond);
+         return true;
+     },
+     ApplyOutcome::VerifyFailed,
+     2},
+    {"Mismatch",
+     [] { klx45r::test::InjectFault("SetDumping", dsOK, 1, kSecond); },
+     {},
+     ApplyOutcome::Mismatch,
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Outcome, testing::ValuesIn(kOutcomes),
+                         [](const testing::TestParamInfo<OutcomeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace reader_tests

@@ -65,6 +65,37 @@ TEST(ConfigFile, ReadsAsAPersonWouldWriteIt) {
     EXPECT_FALSE(text.contains("password ="));
 }
 
+// Whatever name a reader holds, its saved file applies it back as it was:
+// every byte value, at the start, inside and at the end of a name.
+TEST(ConfigFile, EveryByteOfANetworkNameReadsBackAsItWas) {
+    for (int b = 1; b < 256; ++b) {
+        const QByteArray byte(1, static_cast<char>(b));
+        for (const QByteArray& name : {byte, "a" + byte + "b", byte + "\\x41" + byte}) {
+            ReaderConfig c;
+            c.Set(fNetworkName, Value{0, name});
+            const QByteArray text = WriteConfigText(c);
+            const ParsedFile back = ParseConfigText(text);
+            ASSERT_TRUE(back.Ok())
+                << "byte " << b << ": " << back.ProblemsText().toStdString() << "\n"
+                << text.toStdString();
+            ASSERT_TRUE(back.config.Has(fNetworkName)) << b;
+            EXPECT_EQ(back.config.Get(fNetworkName)->bytes, name) << "byte " << b;
+        }
+    }
+}
+
+TEST(ConfigFile, ANameWithControlCharactersIsWrittenEscaped) {
+    ReaderConfig c;
+    c.Set(fNetworkName, Value{0, QByteArray("North\tgate \\ 2")});
+    EXPECT_TRUE(WriteConfigText(c).contains("\nname = \"North\\x09gate \\\\ 2\"\n"))
+        << WriteConfigText(c).toStdString();
+    // An unquoted value is taken as it stands, backslashes and all.
+    const ParsedFile plain =
+        ParseConfigText("[file]\nformat_version = 1\n[network]\nname = C:\\x41\n");
+    ASSERT_TRUE(plain.Ok()) << plain.ProblemsText().toStdString();
+    EXPECT_EQ(plain.config.Get(fNetworkName)->bytes, QByteArray("C:\\x41"));
+}
+
 TEST(ConfigFile, SavesAndLoadsThroughAFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gate.ini"));
@@ -153,6 +184,10 @@ const BadCase kBadCases[] = {
     {"GroupInPart", "[relays]\nrelays_1_2_active = yes\n", 4, "relays_3_4_active",
      "missing from [relays]"},
     {"BadIdentity", "[reader]\nserial = 39 30\n", 4, "serial", "'39 30' is not"},
+    {"Latin1Text", "[network]\nname = Caf\xE9\n", 4, "", "not valid UTF-8"},
+    {"BadEscape", "[network]\nname = \"a\\qb\"\n", 4, "name", "is not a name"},
+    {"CutEscape", "[network]\nname = \"a\\x4\"\n", 4, "name", "is not a name"},
+    {"EscapedZero", "[network]\nname = \"a\\x00\"\n", 4, "name", "is not a name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFile, testing::ValuesIn(kBadCases),
@@ -202,7 +237,7 @@ TEST(Compare, ListsWhatDiffersInFileOrderWithTheUnitsAUserKnows) {
     EXPECT_EQ(DisplayText(d[0].field, d[0].before), QStringLiteral("3.5"));
     EXPECT_EQ(DisplayText(d[0].field, d[0].after), QStringLiteral("7"));
     EXPECT_EQ(d[1].field, fDumping2);
-    EXPECT_EQ(DisplayText(d[1].field, d[1].before), QStringLiteral("-"));
+    EXPECT_EQ(DisplayText(d[1].field, d[1].before), QStringLiteral("--"));
     EXPECT_EQ(d[2].field, fRfChannel2);
     EXPECT_EQ(FieldName(d[2].field), QStringLiteral("Channel 2: RF frequency, MHz"));
     EXPECT_EQ(DisplayText(d[2].field, d[2].after), QStringLiteral("2410"));

@@ -13,6 +13,7 @@
 #include "ResModule.h"
 #include "SetRelays.h"
 #include "StressImage.h"
+#include "StrngUtils.h"
 #include "TxtConst.h"
 #include "WebPassword.h"
 #include "lang/LangFiles.h"
@@ -287,6 +288,65 @@ TEST(Lc3ShippedFile, KeepsWordCountsAndPlaceholders) {
                 EXPECT_EQ(words(*texts[i]), words(builtin)) << where;
             }
         }
+    }
+}
+
+// A value keeps its name in every text of a language: the main window's
+// captions, the preview's field names and the messages that name it. The
+// name is what stands before the unit.
+TEST(Lc3ShippedFile, NamesEachValueWithOneTermInEachLanguage) {
+    struct Use {
+        const char* caption; // a record of TfrmMain
+        platform::TResStringRec words;
+        int word;
+    };
+    const Use uses[] = {
+        {"lblChActiveCaption1-Caption", SCfgChannelFields, 0},
+        {"cbxChanActiveMon1-Caption", SCfgChannelFields, 0},
+        {"lblChMemTimeCaption1-Caption", SCfgChannelFields, 1},
+        {"lblChDumpingCaption1-Caption", SCfgChannelFields, 2},
+        {"cbxCheckOppositStd1-Caption", SCfgAccessFields, 0},
+        {"cbxCarSensorStd1-Caption", SCfgAccessFields, 1},
+        {"cbxGateSensStd1-Caption", SCfgAccessFields, 3},
+        {"cbxResetByDcStd1-Caption", SCfgAccessFields, 5},
+        {"cbxDelProcessedOne1-Caption", SCfgAccessFields, 6},
+        {"cbxLockWhileAccessStd1-Caption", SCfgAccessFields, 7},
+        {"cbxUseButtonStd1-Caption", SCfgAccessFields, 8},
+        {"lblWaitTagOne1-Caption", SCfgAccessFields, 9},
+        {"lblCarWaitTimeStd1-Caption", SCfgAccessFields, 10},
+        {"lblAccWaitTimeStd1-Caption", SCfgAccessFields, 11},
+        {"lblGateWaitTimeStd1-Caption", SCfgAccessFields, 12},
+        {"lblAccDefaultTimeStd1-Caption", SCfgAccessFields, 13},
+    };
+    // The messages about a channel's value: the same name, in any case.
+    const std::pair<const char*, platform::TResStringRec> messages[] = {
+        {"lblChMemTimeCaption1-Caption", SNameMemTime},
+        {"lblChDumpingCaption1-Caption", SNameDumping},
+    };
+    const auto term = [](const QString& text) {
+        return text.section(QLatin1Char(','), 0, 0).trimmed();
+    };
+    const lc3::TLanguageFile shipped = Shipped();
+    const auto& records = shipped.classes.at(QStringLiteral("TFRMMAIN")).records;
+    const auto caption = [&](const char* path, std::size_t locale) {
+        const auto r = std::find_if(records.begin(), records.end(), [&](const lc3::TRecord& rec) {
+            return rec.path == QLatin1String(path);
+        });
+        return r == records.end() ? QString() : r->texts[locale].value_or(QString());
+    };
+    const auto text = [&](const platform::TResStringRec& rec, std::size_t locale) {
+        return shipped.strings.at(static_cast<std::uint32_t>(rec.Identifier))[locale].value_or(
+            QString());
+    };
+    for (std::size_t i = 0; i < shipped.locales.size(); ++i) {
+        SCOPED_TRACE(shipped.locales[i]);
+        for (const Use& use : uses) {
+            const QString word = PickWord(text(use.words, i), use.word);
+            EXPECT_EQ(term(word), term(caption(use.caption, i))) << use.caption;
+        }
+        for (const auto& [path, message] : messages)
+            EXPECT_TRUE(text(message, i).contains(term(caption(path, i)), Qt::CaseInsensitive))
+                << text(message, i).toStdString() << " / " << caption(path, i).toStdString();
     }
 }
 
