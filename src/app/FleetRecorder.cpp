@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -15,6 +16,10 @@ FleetRecorder* theRecorder = nullptr;
 // Closing waits this long for records still queued; a server that does not
 // answer must not keep the program from ending.
 constexpr unsigned long kStopWaitMs = 5000;
+
+// Records of the start-up (the first read-out) wait this long after the
+// main window shows, so that opening the inventory is never part of it.
+constexpr int kHeldStartMs = 2000;
 
 } // namespace
 
@@ -35,21 +40,21 @@ struct FleetRecorder::Gate {
 
 // Lives on the worker thread and owns its connection, opened on first use
 // and again after a failure (a server that restarted drops its connections).
+// Where the inventory is comes from the interface thread before the worker
+// starts: the program's paths and settings are not the worker's to read.
 class FleetRecorder::Worker : public QObject {
 public:
-    explicit Worker(QString settingsFile) : settingsFile_(std::move(settingsFile)) {}
+    explicit Worker(fleet::Result<fleet::Location> where) : where_(std::move(where)) {}
 
     fleet::Inventory* Open(QString* error) {
         if (inventory_)
             return inventory_.get();
-        const fleet::Result<fleet::Location> where =
-            fleet::ChooseLocation(QString(), settingsFile_);
-        if (!where.Ok()) {
-            *error = where.error;
+        if (!where_.Ok()) {
+            *error = where_.error;
             return nullptr;
         }
         fleet::Result<std::unique_ptr<fleet::Inventory>> opened =
-            fleet::Inventory::Open(where.value);
+            fleet::Inventory::Open(where_.value);
         if (!opened.Ok()) {
             *error = opened.error;
             return nullptr;
@@ -61,16 +66,13 @@ public:
     void Drop() { inventory_.reset(); }
 
 private:
-    QString settingsFile_;
+    const fleet::Result<fleet::Location> where_;
     std::unique_ptr<fleet::Inventory> inventory_;
 };
 
 FleetRecorder::FleetRecorder(QString settingsFile, QObject* parent)
-    : QObject(parent), thread_(new QThread), worker_(new Worker(std::move(settingsFile))),
-      gate_(std::make_shared<Gate>()) {
+    : QObject(parent), settingsFile_(std::move(settingsFile)), gate_(std::make_shared<Gate>()) {
     gate_->target = this;
-    thread_->setObjectName(QStringLiteral("fleet inventory"));
-    worker_->moveToThread(thread_);
     theRecorder = this;
 }
 
@@ -81,11 +83,9 @@ FleetRecorder::~FleetRecorder() {
         const QMutexLocker lock(&gate_->mutex);
         gate_->target = nullptr;
     }
-    if (!thread_->isRunning()) {
-        delete worker_;
-        delete thread_;
+    // Never started: nothing was opened, and nothing is opened now.
+    if (thread_ == nullptr)
         return;
-    }
     // Behind every record still queued: the connection closes on its own thread.
     Worker* worker = worker_;
     QMetaObject::invokeMethod(
@@ -106,9 +106,38 @@ FleetRecorder* FleetRecorder::Instance() {
     return theRecorder;
 }
 
-void FleetRecorder::Start() {
-    if (!thread_->isRunning())
-        thread_->start(QThread::LowPriority);
+void FleetRecorder::Shown() {
+    shown_ = true;
+    if (!held_.empty())
+        QTimer::singleShot(kHeldStartMs, this, &FleetRecorder::Begin);
+}
+
+// The first real need: the worker starts with where the inventory is, and
+// takes what was held, in order.
+void FleetRecorder::Begin() {
+    if (thread_ != nullptr)
+        return;
+    worker_ = new Worker(fleet::ChooseLocation(QString(), settingsFile_));
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("fleet inventory"));
+    worker_->moveToThread(thread_);
+    thread_->start(QThread::LowPriority);
+    std::vector<std::function<void(Worker&)>> held;
+    held.swap(held_);
+    for (std::function<void(Worker&)>& task : held)
+        Dispatch(std::move(task));
+}
+
+void FleetRecorder::Dispatch(std::function<void(Worker&)> task) {
+    if (thread_ == nullptr) {
+        held_.push_back(std::move(task));
+        if (shown_)
+            Begin();
+        return;
+    }
+    Worker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_, [worker, task = std::move(task)] { task(*worker); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- records
@@ -161,25 +190,21 @@ void FleetRecorder::WriteFor(const std::optional<fleet::Serial>& serial, fleet::
 }
 
 void FleetRecorder::Post(std::function<fleet::Outcome(fleet::Inventory&)> record) {
-    Worker* worker = worker_;
     const std::shared_ptr<Gate> gate = gate_;
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker, gate, record = std::move(record)] {
-            QString error;
-            fleet::Inventory* inventory = worker->Open(&error);
-            if (inventory != nullptr) {
-                const fleet::Outcome done = record(*inventory);
-                if (done.Ok()) {
-                    gate->Deliver([](FleetRecorder& r) { r.Succeeded(); });
-                    return;
-                }
-                error = done.error;
-                worker->Drop();
+    Dispatch([gate, record = std::move(record)](Worker& worker) {
+        QString error;
+        fleet::Inventory* inventory = worker.Open(&error);
+        if (inventory != nullptr) {
+            const fleet::Outcome done = record(*inventory);
+            if (done.Ok()) {
+                gate->Deliver([](FleetRecorder& r) { r.Succeeded(); });
+                return;
             }
-            gate->Deliver([error](FleetRecorder& r) { r.Failed(error); });
-        },
-        Qt::QueuedConnection);
+            error = done.error;
+            worker.Drop();
+        }
+        gate->Deliver([error](FleetRecorder& r) { r.Failed(error); });
+    });
 }
 
 void FleetRecorder::Failed(const QString& why) {
@@ -198,24 +223,23 @@ void FleetRecorder::Succeeded() {
 
 // ---------------------------------------------------------------- queries
 
+// The window is a real need: it starts the worker even before the main
+// window has shown.
 void FleetRecorder::Ask(QObject* context, Query query) {
-    Worker* worker = worker_;
     const std::shared_ptr<Gate> gate = gate_;
     const QPointer<QObject> receiver(context);
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker, gate, receiver, query = std::move(query)] {
-            QString error;
-            fleet::Inventory* inventory = worker->Open(&error);
-            std::function<void()> answer = query(inventory, &error);
-            if (!error.isEmpty())
-                worker->Drop();
-            gate->Deliver([receiver, answer = std::move(answer)](FleetRecorder&) {
-                if (receiver)
-                    answer();
-            });
-        },
-        Qt::QueuedConnection);
+    Dispatch([gate, receiver, query = std::move(query)](Worker& worker) {
+        QString error;
+        fleet::Inventory* inventory = worker.Open(&error);
+        std::function<void()> answer = query(inventory, &error);
+        if (!error.isEmpty())
+            worker.Drop();
+        gate->Deliver([receiver, answer = std::move(answer)](FleetRecorder&) {
+            if (receiver)
+                answer();
+        });
+    });
+    Begin();
 }
 
 std::uint16_t RecordWrite(fleet::EventKind kind, std::uint16_t status, const QString& detail) {

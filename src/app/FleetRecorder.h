@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThread;
 
@@ -28,8 +29,9 @@ public:
     // The program's recorder, or null where no main window made one.
     static FleetRecorder* Instance();
 
-    // Starts the worker; records posted before wait for it.
-    void Start();
+    // The main window has shown: from now on a record starts the worker.
+    // Records made before wait, unopened, for that first need or the window.
+    void Shown();
 
     // ------------------------------------------------ what the reader did
     // A (re)started connection: no serial is known on it yet.
@@ -71,12 +73,18 @@ private:
     struct Gate;
 
     QString Connection() const;
+    void Begin();
+    void Dispatch(std::function<void(Worker&)> task);
     void Post(std::function<fleet::Outcome(fleet::Inventory&)> record);
     void Failed(const QString& why);
     void Succeeded();
 
+    QString settingsFile_;
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;
+    // What was asked before the worker started, in order.
+    std::vector<std::function<void(Worker&)>> held_;
+    bool shown_ = false;
     std::shared_ptr<Gate> gate_;
     bool ethernet_ = false;
     std::optional<fleet::Serial> serial_;

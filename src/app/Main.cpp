@@ -147,7 +147,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
     platform::Guard([this] { FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() = default;
+// The inventory window holds the recorder: it goes first.
+TfrmMain::~TfrmMain() {
+    delete frmFleetInventory;
+}
 
 TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, const QString& hint,
                                 std::function<void()> handler) {
@@ -652,10 +655,10 @@ void TfrmMain::LoadInterfaceLanguage() {
 
 // ---------------------------------------------------------------- showing
 
-// The inventory opens once the window shows, off the start-up's path.
+// From now on a record opens the inventory; the start-up never does.
 void TfrmMain::FormShow() {
     frmNetConfig->ShowAddressSettings();
-    QTimer::singleShot(0, recorder_.get(), &FleetRecorder::Start);
+    recorder_->Shown();
 }
 
 // ---------------------------------------------------------------- connection and status

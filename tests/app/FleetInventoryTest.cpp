@@ -251,6 +251,19 @@ TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirm
     EXPECT_TRUE(ReadFile(file).contains(kSaved)) << ReadFile(file).toStdString();
 }
 
+// The start-up opens no inventory: its read-out is written a while after the
+// main window shows, and a program closed before then opens nothing.
+TEST_F(FleetInventoryUse, TheStartUpOpensNoInventoryAndItsReadOutIsWrittenAfterTheWindowShows) {
+    UseSQLite();
+    const QString inventory = dir.filePath(QStringLiteral("fleet.sqlite"));
+    Start();
+    Restart();
+    EXPECT_FALSE(QFile::exists(inventory));
+    EXPECT_TRUE(WaitFor([&inventory] { return QFile::exists(inventory); }));
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+}
+
 // A write after a read-out that did not reach the serial names the
 // connection only: the reader answering now may not be the one read before.
 TEST_F(FleetInventoryUse, AnActivateAfterAFailedReadOutIsRecordedWithTheConnectionOnly) {
