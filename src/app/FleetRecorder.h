@@ -30,7 +30,8 @@ public:
     static FleetRecorder* Instance();
 
     // The main window has shown: from now on a record starts the worker.
-    // Records made before wait, unopened, for that first need or the window.
+    // Records made before wait, unopened, for that need, the inventory
+    // window, or a short while after the main window shows.
     void Shown();
 
     // ------------------------------------------------ what the reader did
