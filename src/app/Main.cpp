@@ -4,6 +4,8 @@
 #include "AppPaths.h"
 #include "Audit.h"
 #include "FindReaders.h"
+#include "FleetInventory.h"
+#include "FleetRecorder.h"
 #include "LcUnitXE.h"
 #include "LocaleInfo.h"
 #include "LookTags.h"
@@ -26,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -66,6 +69,28 @@ std::int32_t LanguageListCallback(std::int32_t iLCID, void* pUd) {
     list->names.append(name);
     list->ids.append(iLCID);
     return 1;
+}
+
+// What a read-out reached, in its order: mode, version, serial.
+std::optional<fleet::Serial> ReadSerialOf(int steps, const std::uint8_t* serial) {
+    if (steps < 3)
+        return std::nullopt;
+    fleet::Serial s{};
+    std::copy(serial, serial + s.size(), s.begin());
+    return s;
+}
+
+QString ReadFirmwareOf(int steps, const TReaderVersion& version) {
+    return steps < 2 ? QString()
+                     : QStringLiteral("%1.%2").arg(version.Bytes[5]).arg(version.Bytes[6]);
+}
+
+// An activation's record: the mode written, as the configuration file names it.
+QString ModeName(int page) {
+    const reader::FieldInfo& info = reader::Info(reader::fMode);
+    return QStringLiteral("%1.%2 = %3")
+        .arg(QString::fromLatin1(info.section), QString::fromLatin1(info.key),
+             reader::FileText(reader::fMode, reader::Value{static_cast<std::uint32_t>(page), {}}));
 }
 
 QString Name(const char* stem, int page, int ch) {
@@ -113,10 +138,18 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent) {
         d->SetDefaultExt(QStringLiteral("set"));
     }
 
+    recorder_ = std::make_unique<FleetRecorder>();
+    connect(recorder_.get(), &FleetRecorder::Unreachable, this, &TfrmMain::ShowFleetNote);
+
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this] { FormClose(); };
     platform::Guard([this] { FormCreate(); });
+}
+
+// The inventory window holds the recorder: it goes first.
+TfrmMain::~TfrmMain() {
+    delete frmFleetInventory;
 }
 
 TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, const QString& hint,
@@ -129,7 +162,11 @@ TAction* TfrmMain::CreateAction(const QString& name, const QString& caption, con
         if (busy_)
             return;
         busy_ = true;
-        const auto done = qScopeGuard([this] { busy_ = false; });
+        const auto done = qScopeGuard([this] {
+            busy_ = false;
+            if (fleetNoteHeld_)
+                ShowFleetNote();
+        });
         handler();
     };
     addAction(action); // keeps its shortcut alive while the window is active
@@ -156,6 +193,10 @@ void TfrmMain::CreateActions() {
         QStringLiteral("actApplyReaderConfig"), QStringLiteral("Apply reader configuration..."),
         QStringLiteral("Compare the reader with a configuration file and write what differs"),
         [this] { actApplyReaderConfigExecute(); });
+    actFleetInventory = CreateAction(
+        QStringLiteral("actFleetInventory"), QStringLiteral("Fleet inventory..."),
+        QStringLiteral("The readers set up so far, their configurations and what was done to them"),
+        [this] { actFleetInventoryExecute(); });
     actFileExit =
         CreateAction(QStringLiteral("actFileExit"), QStringLiteral("Exit"),
                      QStringLiteral("Exit KLX45 Setup program"), [this] { actFileExitExecute(); });
@@ -245,6 +286,7 @@ void TfrmMain::CreateMenu() {
     miFile->AddSeparator();
     miFile->Add(item("miSaveReaderConfig", actSaveReaderConfig));
     miFile->Add(item("miApplyReaderConfig", actApplyReaderConfig));
+    miFile->Add(item("miFleetInventory", actFleetInventory));
     miFile->AddSeparator();
     miFile->Add(item("miFileExit", actFileExit));
 
@@ -613,8 +655,10 @@ void TfrmMain::LoadInterfaceLanguage() {
 
 // ---------------------------------------------------------------- showing
 
+// From now on a record opens the inventory; the start-up never does.
 void TfrmMain::FormShow() {
     frmNetConfig->ShowAddressSettings();
+    recorder_->Shown();
 }
 
 // ---------------------------------------------------------------- connection and status
@@ -627,6 +671,7 @@ std::uint16_t TfrmMain::StartConnection(int useRs) {
     TFailure failure;
     if (DllStarted() != 0)
         DllStop();
+    recorder_->ConnectionStarted(useRs == 0);
     addressesHeldBack_ = useRs == 0 && !ConnectionAddressesRead();
     if (useRs != 0) {
         failure.Failed(DllStart(0), SNameInterfaceStart);
@@ -766,6 +811,13 @@ QString TfrmMain::ActivationMessage() const {
     return lines.join(QLatin1Char('\n'));
 }
 
+// After the command that runs: its own status must not cover the note.
+void TfrmMain::ShowFleetNote() {
+    fleetNoteHeld_ = busy_;
+    if (!busy_)
+        sbrStatus->Panel(2)->SetText(ResText(SFleetNotRecorded));
+}
+
 bool TfrmMain::ReadOk(std::uint16_t stat) {
     failure_.Keep(ShowStatus(stat), QString());
     return stat == dsOK;
@@ -832,6 +884,8 @@ bool TfrmMain::ReadReaderParams() {
         stat = step(GetTagMemTime(Addr(), ch, &ChannelParam[ch - 1].MemTime));
     for (std::uint16_t ch = 1; ch <= 2 && stat == dsOK; ++ch)
         stat = step(GetDumping(Addr(), ch, &ChannelParam[ch - 1].Dumping));
+    recorder_->ReadOut(ReadSerialOf(readSteps_, ReaderParams.Serial),
+                       ReadFirmwareOf(readSteps_, ReaderVersion));
     return ReadOk(stat);
 }
 
@@ -986,9 +1040,11 @@ void TfrmMain::actActivateExecute() {
         return;
     failure_ = {};
     afterFailure_ = {};
+    const std::optional<fleet::Serial> reader = recorder_->KnownSerial();
     ActivatePage(page);
     if (!failure_.message.isEmpty())
         failure_.message = ActivationMessage();
+    recorder_->WriteFor(reader, fleet::EventKind::Activate, failure_.status, ModeName(page));
     Report(failure_);
 }
 
@@ -1106,7 +1162,8 @@ void TfrmMain::actSetDefaultParamsExecute() {
         mrYes)
         return;
     TFailure failure;
-    failure.Failed(ResetReaderParams(Addr()), SNameReset);
+    failure.Failed(RecordWrite(fleet::EventKind::DefaultParams, ResetReaderParams(Addr())),
+                   SNameReset);
     Report(failure);
 }
 
@@ -1116,14 +1173,24 @@ void TfrmMain::actSetWebPwdExecute() {
     std::uint8_t buffer[KLX_PASSWORD_BUFFER] = {};
     const std::uint16_t count = frmWebPassword->PasswordBytes(buffer);
     TFailure failure;
-    failure.Failed(SetWebPassword(Addr(), buffer, count), SNameSetWebPwd);
+    failure.Failed(
+        RecordWrite(fleet::EventKind::WebPasswordSet, SetWebPassword(Addr(), buffer, count)),
+        SNameSetWebPwd);
     Report(failure);
 }
 
 void TfrmMain::actClearWebPwdExecute() {
     TFailure failure;
-    failure.Failed(ClearWebPassword(Addr()), SNameClearWebPwd);
+    failure.Failed(RecordWrite(fleet::EventKind::WebPasswordCleared, ClearWebPassword(Addr())),
+                   SNameClearWebPwd);
     Report(failure);
+}
+
+// Modeless: the main window stays in use beside it.
+void TfrmMain::actFleetInventoryExecute() {
+    if (frmFleetInventory == nullptr)
+        frmFleetInventory = new TfrmFleetInventory(*recorder_, this);
+    frmFleetInventory->ShowInventory();
 }
 
 void TfrmMain::actAddressSetupExecute() {

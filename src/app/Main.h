@@ -13,7 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class FleetRecorder;
+class TfrmFleetInventory;
 
 // The reader as last read; program-wide, zero until the first read-out.
 struct TReaderParams {
@@ -42,6 +46,7 @@ public:
     enum Page { pgMonitoring, pgOneTouch, pgOnTheFly, pgNoGate, pgStandard, pgProgOption };
 
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     std::uint16_t ShowStatus(std::uint16_t stat);
     void UpdateStatus(int useRs);
@@ -106,6 +111,8 @@ private:
     bool Written(std::uint16_t stat, const QString& what);
     bool WriteInTurn(const std::vector<TWrite>& writes);
     QString ActivationMessage() const;
+    // The status bar's note that the fleet inventory was not reached.
+    void ShowFleetNote();
     bool ReadOk(std::uint16_t stat);
     void Report(const TFailure& failure);
 
@@ -156,6 +163,7 @@ private:
     void actSetDefaultParamsExecute();
     void actSetWebPwdExecute();
     void actClearWebPwdExecute();
+    void actFleetInventoryExecute();
     void actFileExitExecute();
 
     void actAddressSetupExecute();
@@ -165,7 +173,7 @@ private:
 
     TActionList* alActions;
     TAction *actProgramOptions, *actLoadSettings, *actSaveSettings, *actFileExit;
-    TAction *actSaveReaderConfig, *actApplyReaderConfig;
+    TAction *actSaveReaderConfig, *actApplyReaderConfig, *actFleetInventory;
     TAction *actMonitoring, *actOnTheFly, *actOneTouch, *actNoGate, *actExtended;
     TAction *actAudit, *actSetDateTime, *actFindReaders, *actReadReader, *actTestSensors,
         *actRadioTest, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams, *actSetDefaultParams,
@@ -193,6 +201,7 @@ private:
     TOpenDialog* SaveDialog;
 
     bool busy_ = false;
+    bool fleetNoteHeld_ = false; // shown once the running command ends
     // The last Ethernet start was refused for a host or reader address.
     bool addressesHeldBack_ = false;
     TFailure failure_; // of the running read-out or activation
@@ -207,6 +216,9 @@ private:
     // The access records hold what the reader gave or took: read or written.
     std::array<bool, 2> accessKnown_{};
     int readSteps_ = 0; // calls of the last ReadReaderParams that answered 0
+    // Made before the windows that record through it, gone before them.
+    std::unique_ptr<FleetRecorder> recorder_;
+    TfrmFleetInventory* frmFleetInventory = nullptr; // made when first opened
 };
 
 extern TfrmMain* frmMain;

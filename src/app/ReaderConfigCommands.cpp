@@ -3,6 +3,7 @@
 #include "ApplyConfig.h"
 #include "ConfigProgress.h"
 #include "Controls.h"
+#include "FleetRecorder.h"
 #include "Forms.h"
 #include "ReaderConfigFile.h"
 #include "StrngUtils.h"
@@ -79,6 +80,7 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
     });
     if (read.stopped)
         return;
+    RecordRead(read, QStringLiteral("save"));
     bool anything = false;
     for (const auto& value : read.config.values)
         anything = anything || value.has_value();
@@ -121,6 +123,7 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
     });
     if (current.stopped)
         return false;
+    RecordRead(current, QStringLiteral("apply"));
 
     TfrmApplyConfig preview(owner);
     preview.SetPreview(fileName, current, file.config);
@@ -132,6 +135,7 @@ bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connecti
         result = reader::ApplyConfiguration(connection, file.config, preview.IncludeNetwork(), step,
                                             &current);
     });
+    RecordApply(file.config, result);
     Message(ApplyResultText(result), result.Verified() ? mtInformation : mtError);
     *failed = result.WriteFailed() ? result.written.back().status : std::uint16_t{dsOK};
     return !result.written.empty();

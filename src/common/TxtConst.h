@@ -8,6 +8,7 @@
 // (messages of conversions and files), 65010..65039 further window texts,
 // 64900..64979 reader configurations (value names, problems of their file,
 // the texts of their Save and Apply commands).
+// 64800..64899 the fleet inventory (its window and the notes of its records).
 // 64980..64999 the names of what a failed reader call did not read or write.
 // 65040..65059 further failure texts and names.
 // 65080..65099 what a read, an apply and a reader search came to, as the
@@ -163,6 +164,30 @@ inline constexpr platform::TResStringRec SCfgApplyStopped = txt_detail::Res(6495
 inline constexpr platform::TResStringRec SCfgNetworkExcluded = txt_detail::Res(64959);
 inline constexpr platform::TResStringRec SCfgMismatchLine = txt_detail::Res(64960);
 
+// The fleet inventory window and its records.
+inline constexpr platform::TResStringRec SFleetNotRecorded = txt_detail::Res(64800);
+inline constexpr platform::TResStringRec SFleetUnreachable = txt_detail::Res(64801);
+inline constexpr platform::TResStringRec SFleetReading = txt_detail::Res(64802);
+inline constexpr platform::TResStringRec SFleetReaderCount = txt_detail::Res(64803);
+inline constexpr platform::TResStringRec SFleetReaderColumns = txt_detail::Res(64804);
+inline constexpr platform::TResStringRec SFleetHistoryColumns = txt_detail::Res(64805);
+inline constexpr platform::TResStringRec SFleetCompareColumns = txt_detail::Res(64806);
+inline constexpr platform::TResStringRec SFleetDrift = txt_detail::Res(64807);
+inline constexpr platform::TResStringRec SFleetNoDrift = txt_detail::Res(64808);
+inline constexpr platform::TResStringRec SFleetAllSites = txt_detail::Res(64809);
+inline constexpr platform::TResStringRec SFleetVersionEntry = txt_detail::Res(64810);
+inline constexpr platform::TResStringRec SFleetVersionCause = txt_detail::Res(64811);
+inline constexpr platform::TResStringRec SFleetEventDone = txt_detail::Res(64812);
+inline constexpr platform::TResStringRec SFleetEventFailed = txt_detail::Res(64813);
+inline constexpr platform::TResStringRec SFleetVersionOf = txt_detail::Res(64814);
+inline constexpr platform::TResStringRec SFleetNoDifferences = txt_detail::Res(64815);
+inline constexpr platform::TResStringRec SFleetChooseTwo = txt_detail::Res(64816);
+inline constexpr platform::TResStringRec SFleetChooseVersion = txt_detail::Res(64817);
+inline constexpr platform::TResStringRec SFleetExported = txt_detail::Res(64818);
+inline constexpr platform::TResStringRec SFleetLabelNotStored = txt_detail::Res(64819);
+inline constexpr platform::TResStringRec SFleetReplaceFile = txt_detail::Res(64820);
+inline constexpr platform::TResStringRec SFleetCompared = txt_detail::Res(64821);
+inline constexpr platform::TResStringRec SFleetEventKinds = txt_detail::Res(64822);
 // What a read, an apply and a reader search came to.
 inline constexpr platform::TResStringRec SCfgNoAnswer = txt_detail::Res(65080);
 inline constexpr platform::TResStringRec SCfgMoreNotAsked = txt_detail::Res(65081);

@@ -1,5 +1,6 @@
 #include "NetConfig.h"
 
+#include "FleetRecorder.h"
 #include "LcUnitXE.h"
 #include "Main.h"
 #include "RUtils.h"
@@ -224,8 +225,10 @@ void TfrmNetConfig::btnWriteClick() {
     PutIp(NetworkConfig.HostIp, edtSrv->Text());
     PutIp(NetworkConfig.PriDns, edtPrimaryDns->Text());
     PutIp(NetworkConfig.SecDns, edtSecondaryDns->Text());
-    if (!Succeeded(frmMain->ShowStatus(
-                       SetNetworkConfig(ReaderAddr(), &NetworkConfig, sizeof NetworkConfig)),
+    if (!Succeeded(frmMain->ShowStatus(RecordWrite(
+                       fleet::EventKind::NetworkChange,
+                       SetNetworkConfig(ReaderAddr(), &NetworkConfig, sizeof NetworkConfig),
+                       QStringLiteral("reader IP %1").arg(StripSpaces(edtIP->Text())))),
                    SNotWritten, ResText(SNameNetConfig), true))
         return;
 
@@ -233,8 +236,10 @@ void TfrmNetConfig::btnWriteClick() {
     const QString text = edtReaderNetName->Text().left(kNameMaxLength);
     for (qsizetype i = 0; i < text.size(); ++i)
         name[i] = static_cast<std::uint8_t>(text.at(i).unicode() & 0xFF);
-    Succeeded(frmMain->ShowStatus(
-                  SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1))),
+    Succeeded(frmMain->ShowStatus(RecordWrite(
+                  fleet::EventKind::NetworkChange,
+                  SetWebName(ReaderAddr(), name, static_cast<std::uint16_t>(text.size() + 1)),
+                  QStringLiteral("network name"))),
               SNotWritten, ResText(SNameNetName));
 }
 
@@ -270,9 +275,11 @@ bool TfrmNetConfig::NetNameValid() {
 void TfrmNetConfig::btnWriteRsAddressClick() {
     sedNewRsAddress->interpretText();
     const int newAddr = sedNewRsAddress->Value();
-    if (!Succeeded(
-            frmMain->ShowStatus(SetReaderAddr(ReaderAddr(), static_cast<std::uint16_t>(newAddr))),
-            SNotWritten, ResText(SNameRsAddress)))
+    if (!Succeeded(frmMain->ShowStatus(RecordWrite(
+                       fleet::EventKind::AddressChange,
+                       SetReaderAddr(ReaderAddr(), static_cast<std::uint16_t>(newAddr)),
+                       QStringLiteral("RS-485 address %1 -> %2").arg(ReaderAddr()).arg(newAddr))),
+                   SNotWritten, ResText(SNameRsAddress)))
         return;
     AppSettings.Rs485Addr = static_cast<std::uint8_t>(newAddr);
     sedOldRsAddress->SetValue(newAddr);

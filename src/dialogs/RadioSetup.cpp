@@ -1,5 +1,6 @@
 #include "RadioSetup.h"
 
+#include "FleetRecorder.h"
 #include "RUtils.h"
 #include "Settings.h"
 #include "StrngUtils.h"
@@ -338,7 +339,9 @@ std::uint16_t TfrmRadioSetup::WriteRadioConfig(std::uint16_t ch, TRadioConfig& r
             Field(c.rgrChannels->ItemIndex(), kChannelsShift);
     b[14] = Field(c.rgrRxTx->ItemIndex(), 0) | Field(c.sedChNumber->Value(), kChNumberShift);
     b[15] = kMarker;
-    return ShowStatus(SetRadioConfig(AppSettings.Rs485Addr, ch, &rcfg));
+    return ShowStatus(RecordWrite(fleet::EventKind::RadioChannelsSet,
+                                  SetRadioConfig(AppSettings.Rs485Addr, ch, &rcfg),
+                                  QStringLiteral("channel %1").arg(ch)));
 }
 
 void TfrmRadioSetup::sedChNumber_1Change() {

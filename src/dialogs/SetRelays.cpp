@@ -1,5 +1,6 @@
 #include "SetRelays.h"
 
+#include "FleetRecorder.h"
 #include "Klx45Dll.h"
 #include "LcUnitXE.h"
 #include "Main.h"
@@ -167,15 +168,26 @@ void TfrmRelays::btnSendClick() {
     if (!readOk_ && !ConfirmWriteUnread())
         return;
     const std::uint16_t addr = AppSettings.Rs485Addr;
-    if (!Succeeded(frmMain->ShowStatus(SetRelayParams(addr, 1, TimeInTenths(edtLock1Time))),
+    const auto recorded = [](std::uint16_t stat, const QString& what) {
+        return RecordWrite(fleet::EventKind::RelaysSet, stat, what);
+    };
+    if (!Succeeded(frmMain->ShowStatus(recorded(
+                       SetRelayParams(addr, 1, TimeInTenths(edtLock1Time)),
+                       QStringLiteral("relay 1 time = %1").arg(TimeInTenths(edtLock1Time)))),
                    SNotWritten, NumberedName(SNameRelayTime, 1), true))
         return;
-    if (!Succeeded(frmMain->ShowStatus(SetRelayParams(addr, 2, TimeInTenths(edtLock2Time))),
+    if (!Succeeded(frmMain->ShowStatus(recorded(
+                       SetRelayParams(addr, 2, TimeInTenths(edtLock2Time)),
+                       QStringLiteral("relay 2 time = %1").arg(TimeInTenths(edtLock2Time)))),
                    SNotWritten, NumberedName(SNameRelayTime, 2), true))
         return;
-    Succeeded(frmMain->ShowStatus(SetRelayActivity(addr, FlagByte(cbxLockRelayActive->Checked()),
-                                                   FlagByte(cbxAuxRelayActive->Checked()))),
-              SNotWritten, ResText(SNameRelayActivity));
+    const std::uint8_t lock = FlagByte(cbxLockRelayActive->Checked());
+    const std::uint8_t aux = FlagByte(cbxAuxRelayActive->Checked());
+    Succeeded(
+        frmMain->ShowStatus(recorded(
+            SetRelayActivity(addr, lock, aux),
+            QStringLiteral("lock relay active = %1, aux relay active = %2").arg(lock).arg(aux))),
+        SNotWritten, ResText(SNameRelayActivity));
 }
 
 // Typed characters only: control characters and the blank pass, of the

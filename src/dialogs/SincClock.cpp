@@ -1,6 +1,7 @@
 #include "SincClock.h"
 
 #include "ClockWords.h"
+#include "FleetRecorder.h"
 #include "LcUnitXE.h"
 #include "Main.h"
 #include "Sleep.h"
@@ -116,7 +117,10 @@ void TfrmSincClock::btnReadClick() {
 void TfrmSincClock::btnSendClick() {
     const QDateTime moment =
         cbxUseCurrent->Checked() ? platform::Now() : QDateTime(dtpDate->date(), dtpTime->time());
-    Succeeded(frmMain->ShowStatus(SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()),
-                                              DateWord(moment.date()))),
+    Succeeded(frmMain->ShowStatus(
+                  RecordWrite(fleet::EventKind::ClockSet,
+                              SetDateTime(ReaderAddr(), TimeWord(moment.date(), moment.time()),
+                                          DateWord(moment.date())),
+                              moment.toString(Qt::ISODate))),
               SNotWritten, ResText(SNameDateTime));
 }

@@ -96,7 +96,10 @@ TEST_F(CommandsTest, CancelledDialogsChangeNothing) {
     Run("actLoadSettings");
     Run("actSaveSettings");
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    // The fleet inventory beside the program records the start's read-out.
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.removeIf([](const QString& f) { return f.startsWith(QLatin1String("fleet.sqlite")); });
+    EXPECT_EQ(files, QStringList());
 }
 
 TEST_F(CommandsTest, SavingKeepsForeignLinesAndAddsTheExtension) {

@@ -141,7 +141,8 @@ TEST_F(LayoutTest, MenusHoldTheirCommandsInOrder) {
     };
     EXPECT_EQ(entries("miFile"),
               QStringList({"miProgramOptions", "miLoadSettings", "miSaveSettings", "-",
-                           "miSaveReaderConfig", "miApplyReaderConfig", "-", "miFileExit"}));
+                           "miSaveReaderConfig", "miApplyReaderConfig", "miFleetInventory", "-",
+                           "miFileExit"}));
     EXPECT_EQ(entries("miModes"),
               QStringList({"miModeMonitoring", "miModeOnTheFly", "miModeOneTouch", "miModeNoGate",
                            "miModeStandard"}));

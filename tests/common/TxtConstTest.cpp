@@ -118,9 +118,10 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
         const bool extra = id >= 65000 && id <= 65079; // the windows' own texts
         const bool names = id >= 64980 && id <= 64999; // what a failed call did not do
         const bool readerConfig = id >= 64900 && id <= 64979;
+        const bool fleet = id >= 64800 && id <= 64899;
         const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search
         const bool report = id >= 64700 && id <= 64799;   // the commissioning report
-        EXPECT_TRUE(program || extra || names || readerConfig || outcomes || report) << id;
+        EXPECT_TRUE(program || extra || names || readerConfig || fleet || outcomes || report) << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
