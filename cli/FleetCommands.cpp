@@ -1,12 +1,16 @@
 // klx45r fleet ...: the fleet inventory's readers, their history, labels,
 // diffs, stored configurations and a search over them. Everything from the
 // database is outside text: escaped before it reaches a terminal.
+#include "AppPaths.h"
 #include "CommandLine.h"
 #include "CommandSupport.h"
+#include "PrivateModule.h"
 #include "ReaderConfigFile.h"
 #include "Recording.h"
+#include "ReportModule.h"
 
 #include <QJsonArray>
+#include <QSaveFile>
 
 #include <CLI/CLI.hpp>
 
@@ -464,13 +468,128 @@ void AddFind(CLI::App* fleetCommand, Invocation& run) {
     });
 }
 
+// What the report module handed back.
+struct Drawn {
+    QByteArray pdf;
+    QString message;
+};
+
+void TakePdf(void* context, const char* data, std::size_t size) {
+    static_cast<Drawn*>(context)->pdf = QByteArray(data, static_cast<qsizetype>(size));
+}
+
+void TakeMessage(void* context, const char* data, std::size_t size) {
+    static_cast<Drawn*>(context)->message = QString::fromUtf8(data, static_cast<qsizetype>(size));
+}
+
+// The report's PDF, drawn by the module that brings Qt Gui; the module's
+// own sentence, or why it did not open, when not drawn.
+Drawn DrawReport(const fleet::Commissioning& c) {
+    Drawn drawn;
+    common::PrivateModule module{QString::fromLatin1(kReportModuleFile)};
+    const auto draw =
+        module.Load() ? module.Resolve<decltype(&klx45r_draw_commissioning_report)>(kReportEntry)
+                      : nullptr;
+    if (draw == nullptr) {
+        drawn.message = module.Error();
+        return drawn;
+    }
+    const QByteArray json = fleet::CommissioningToJsonText(c);
+    const QByteArray language = platform::LanguageFile().toUtf8();
+    if (draw(json.constData(), static_cast<std::size_t>(json.size()), language.constData(), TakePdf,
+             TakeMessage, &drawn) != 0 &&
+        drawn.message.isEmpty())
+        drawn.message = QStringLiteral("the report was not drawn");
+    return drawn;
+}
+
+// The whole file or none: a file that was there stays as it was.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void AddReport(CLI::App* fleetCommand, Invocation& run) {
+    CLI::App* command = fleetCommand->add_subcommand(
+        "report", "Draw a recorded commissioning's report as PDF, in its own language");
+    struct Args {
+        std::string db, serial, file, number = "0";
+    };
+    auto args = std::make_shared<Args>();
+    command->add_option("SERIAL", args->serial, "The reader's serial number")->required();
+    command
+        ->add_option("--commissioning", args->number,
+                     "The commissioning's number; the latest when not given")
+        ->type_name("N");
+    command->add_option("-o,--output", args->file, "The PDF file to write; - standard output")
+        ->required()
+        ->type_name("FILE");
+    AddDbOption(command, args->db);
+    AddJsonFlag(command, run);
+    command->callback([&run, args] {
+        const QString file = QString::fromStdString(args->file);
+        if (file == QLatin1String("-") && run.io.json)
+            return run.Usage(QStringLiteral(
+                "fleet report -o - writes the PDF to standard output; --json cannot share it"));
+        const std::optional<int> number =
+            args->number == "0" ? std::optional<int>(0) : VersionNumber(args->number);
+        if (!number)
+            return run.Usage(QStringLiteral("--commissioning: not a commissioning number: %1")
+                                 .arg(QString::fromStdString(args->number)));
+        if (!CheckDestination(file, run.io)) {
+            run.status = kExitFile;
+            return;
+        }
+        Fleet inventory(run, args->db);
+        const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
+        if (!serial)
+            return;
+        const fleet::Result<fleet::Commissioning> c =
+            inventory->LoadCommissioning(*serial, *number);
+        if (!c.Ok())
+            return inventory.Failed(c);
+        const auto rows = inventory->Commissionings(*serial);
+        if (!rows.Ok())
+            return inventory.Failed(rows);
+        const int shown = *number != 0 ? *number : rows.value.front().number;
+        const Drawn drawn = DrawReport(c.value);
+        if (!drawn.message.isEmpty()) {
+            Message(run.io, QStringLiteral("the report of %1 was not drawn: %2")
+                                .arg(fleet::SerialHex(*serial), drawn.message));
+            run.status = kExitFile;
+            return;
+        }
+        if (file == QLatin1String("-")) {
+            run.io.out.write(drawn.pdf.constData(), static_cast<std::streamsize>(drawn.pdf.size()));
+            return;
+        }
+        QString error;
+        if (!WriteWhole(file, drawn.pdf, &error)) {
+            Message(run.io, QStringLiteral("cannot write %1: %2").arg(file, error));
+            run.status = kExitFile;
+            return;
+        }
+        if (run.io.json)
+            PrintJson(run.io, {{QStringLiteral("serial"), fleet::SerialHex(*serial)},
+                               {QStringLiteral("commissioning"), shown},
+                               {QStringLiteral("file"), file}});
+        else
+            run.io.out << QStringLiteral("Saved the report of commissioning %1 of %2 to %3\n")
+                              .arg(QString::number(shown), fleet::SerialHex(*serial), file);
+    });
+}
+
 } // namespace
 
 void AddFleet(CLI::App& app, Invocation& run) {
     CLI::App* fleetCommand =
         app.add_subcommand("fleet", "The fleet inventory: readers, their history and labels");
     fleetCommand->require_subcommand(1, 1);
-    for (const auto add : {AddList, AddShow, AddLabel, AddFleetDiff, AddExport, AddFind})
+    for (const auto add : {AddList, AddShow, AddLabel, AddFleetDiff, AddExport, AddFind, AddReport})
         add(fleetCommand, run);
 }
 
