@@ -82,7 +82,9 @@ protected:
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KLX45R_PATH), args);
+        // The install test names the installed tool; else the build's.
+        const QString tool = qEnvironmentVariable("KLX45R_UNDER_TEST", QStringLiteral(KLX45R_PATH));
+        p.start(tool, args);
         ToolRun r;
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
             ADD_FAILURE() << "klx45r did not finish: " << p.errorString().toStdString();
