@@ -40,6 +40,15 @@ std::unique_ptr<QGuiApplication> MakeApplication(QString* problem) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Qt's notes on the platform (no XDG_RUNTIME_DIR, say) are no business of
+// the command's standard error: the drawing's outcome says what failed.
+QtMessageHandler loudHandler = nullptr;
+
+void QuietNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && loudHandler != nullptr)
+        loudHandler(type, context, text);
+}
+
 QString Draw(const QByteArray& json, const QString& languageFile, QByteArray* pdf) {
     const fleet::Result<fleet::Commissioning> c = fleet::CommissioningFromJsonText(json);
     if (!c.Ok())
@@ -51,9 +60,13 @@ QString Draw(const QByteArray& json, const QString& languageFile, QByteArray* pd
     const std::uint32_t language = c.value.language == 0 ? kEnglish : c.value.language;
     const std::int32_t loaded = LcLoadLanguage(languageFile, language, nullptr, nullptr);
     QString error;
-    if (loaded != 1 && language != kEnglish) {
-        error = QStringLiteral("the report's language (locale %1) is not in the language file %2")
-                    .arg(QString::number(language), languageFile);
+    // A locale the file does not list draws in English, as the desktop
+    // program then shows it; a file that cannot be used draws nothing but
+    // English.
+    if (loaded < 0 && language != kEnglish) {
+        error = QStringLiteral("the language file %1 cannot be used, and the report's language "
+                               "(locale %2) needs it")
+                    .arg(languageFile, QString::number(language));
     } else {
         QBuffer buffer(pdf);
         buffer.open(QIODevice::WriteOnly);
@@ -70,8 +83,10 @@ extern "C" __attribute__((visibility("default"))) int
 klx45r_draw_commissioning_report(const char* json, std::size_t jsonSize, const char* languageFile,
                                  KlxReportSink pdf, KlxReportSink message, void* context) {
     QByteArray drawn;
+    loudHandler = qInstallMessageHandler(QuietNotes);
     const QString error = Draw(QByteArray(json, static_cast<qsizetype>(jsonSize)),
                                QString::fromUtf8(languageFile), &drawn);
+    qInstallMessageHandler(loudHandler);
     if (!error.isEmpty()) {
         Give(message, context, error.toUtf8());
         return 1;

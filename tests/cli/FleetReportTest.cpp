@@ -121,6 +121,7 @@ TEST_P(FleetReport, GivesTheTextOfTheReportTheWindowSaves) {
     const ToolRun r = Klx45r({QStringLiteral("fleet"), QStringLiteral("report"), SerialArg(c),
                               QStringLiteral("-o"), Path("drawn.pdf")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
     EXPECT_TRUE(r.out.contains("commissioning 1")) << r.out.toStdString();
     const QString drawn = reporttest::PdfText(Path("drawn.pdf"));
     EXPECT_TRUE(drawn.contains(QStringLiteral("Commissioning report"))) << drawn.toStdString();
@@ -231,6 +232,30 @@ TEST_P(FleetReport, UnknownReadersNumbersAndUnwritableFilesAreRefused) {
             EXPECT_EQ(f.readAll(), QByteArray("old bytes"));
         }
     }
+    EXPECT_FALSE(QFileInfo::exists(Path("new.pdf")));
+}
+
+TEST_P(FleetReport, AToolWithoutItsReportModuleSaysSoAndWritesNothing) {
+    const fleet::Commissioning c = sample::SampleCommissioning();
+    Record(c);
+    // The tool and its device library, copied without the module.
+    const QString tool = QStringLiteral(KLX45R_PATH);
+    const QString folder = Path("alone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {QStringLiteral("klx45r"), QStringLiteral("libKLX45R.so")})
+        ASSERT_TRUE(
+            QFile::copy(QFileInfo(tool).dir().filePath(name), folder + QLatin1Char('/') + name));
+    const QByteArray named = qgetenv("KLX45R_UNDER_TEST");
+    qputenv("KLX45R_UNDER_TEST", (folder + QStringLiteral("/klx45r")).toUtf8());
+    const ToolRun r = Klx45r({QStringLiteral("fleet"), QStringLiteral("report"), SerialArg(c),
+                              QStringLiteral("-o"), Path("new.pdf")});
+    if (named.isEmpty())
+        qunsetenv("KLX45R_UNDER_TEST");
+    else
+        qputenv("KLX45R_UNDER_TEST", named);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("libklx45r-report.so is missing")))
+        << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("new.pdf")));
 }
 
