@@ -330,6 +330,39 @@ void PrintDiff(const Io& io, const fleet::VersionDiff& d, const QString& before,
     table.Print(io.out);
 }
 
+// What a fleet command that writes one stored thing checks before it opens
+// the inventory.
+struct NumberedOutput {
+    const char* command; // "export"
+    const char* writes;  // "file"
+    const char* option;  // "--version"
+    const char* noun;    // "version"
+};
+
+// The number asked for (0: the latest), when the line asks for something
+// that can be written where it says; nothing after saying why not.
+std::optional<int> CheckNumberedOutput(Invocation& run, const QString& file,
+                                       const std::string& number, const NumberedOutput& names) {
+    if (file == QLatin1String("-") && run.io.json) {
+        run.Usage(QStringLiteral("fleet %1 -o - writes the %2 to standard output; --json cannot "
+                                 "share it")
+                      .arg(QLatin1String(names.command), QLatin1String(names.writes)));
+        return std::nullopt;
+    }
+    const std::optional<int> n = number == "0" ? std::optional<int>(0) : VersionNumber(number);
+    if (!n) {
+        run.Usage(QStringLiteral("%1: not a %2 number: %3")
+                      .arg(QLatin1String(names.option), QLatin1String(names.noun),
+                           QString::fromStdString(number)));
+        return std::nullopt;
+    }
+    if (!CheckDestination(file, run.io)) {
+        run.status = kExitFile;
+        return std::nullopt;
+    }
+    return n;
+}
+
 QString VersionName(const fleet::StoredVersion& v) {
     return QStringLiteral("%1 v%2").arg(fleet::SerialHex(v.serial)).arg(v.info.version);
 }
@@ -402,18 +435,10 @@ void AddExport(CLI::App* fleetCommand, Invocation& run) {
     AddJsonFlag(command, run);
     command->callback([&run, args] {
         const QString file = QString::fromStdString(args->file);
-        if (file == QLatin1String("-") && run.io.json)
-            return run.Usage(QStringLiteral(
-                "fleet export -o - writes the file to standard output; --json cannot share it"));
-        const std::optional<int> version =
-            args->version == "0" ? std::optional<int>(0) : VersionNumber(args->version);
+        const std::optional<int> version = CheckNumberedOutput(
+            run, file, args->version, {"export", "file", "--version", "version"});
         if (!version)
-            return run.Usage(QStringLiteral("--version: not a version number: %1")
-                                 .arg(QString::fromStdString(args->version)));
-        if (!CheckDestination(file, run.io)) {
-            run.status = kExitFile;
             return;
-        }
         Fleet inventory(run, args->db);
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
@@ -532,18 +557,10 @@ void AddReport(CLI::App* fleetCommand, Invocation& run) {
     AddJsonFlag(command, run);
     command->callback([&run, args] {
         const QString file = QString::fromStdString(args->file);
-        if (file == QLatin1String("-") && run.io.json)
-            return run.Usage(QStringLiteral(
-                "fleet report -o - writes the PDF to standard output; --json cannot share it"));
-        const std::optional<int> number =
-            args->number == "0" ? std::optional<int>(0) : VersionNumber(args->number);
+        const std::optional<int> number = CheckNumberedOutput(
+            run, file, args->number, {"report", "PDF", "--commissioning", "commissioning"});
         if (!number)
-            return run.Usage(QStringLiteral("--commissioning: not a commissioning number: %1")
-                                 .arg(QString::fromStdString(args->number)));
-        if (!CheckDestination(file, run.io)) {
-            run.status = kExitFile;
             return;
-        }
         Fleet inventory(run, args->db);
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)

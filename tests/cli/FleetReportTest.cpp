@@ -3,7 +3,6 @@
 // commissioning's own language, on SQLite and on a PostgreSQL server.
 #include "CommissioningReport.h"
 #include "Inventory.h"
-#include "LcUnitXE.h"
 #include "PostgresServer.h"
 #include "SampleCommissioning.h"
 #include "report/ReportFixture.h"
@@ -29,21 +28,6 @@ struct ToolRun {
     int status = -1;
     QByteArray out;
     QString err;
-};
-
-// The shipped language file serves `lcid` while it lives.
-class Language {
-public:
-    explicit Language(std::uint32_t lcid) {
-        loaded_ = LcLoadLanguage(QStringLiteral(KLX_SHIPPED_LC3), lcid, nullptr, nullptr) == 1;
-    }
-    ~Language() { LcFinalize(); }
-    Language(const Language&) = delete;
-    Language& operator=(const Language&) = delete;
-    bool Loaded() const { return loaded_; }
-
-private:
-    bool loaded_ = false;
 };
 
 class FleetReport : public testing::TestWithParam<Engine> {
@@ -98,7 +82,7 @@ protected:
 
     // The text of the report the window saves, drawn here in c's language.
     QString SavedText(const fleet::Commissioning& c) {
-        const Language language(c.language);
+        const reporttest::Language language(c.language);
         EXPECT_TRUE(language.Loaded());
         const QString path = Path("saved.pdf");
         const fleet::Outcome saved = report::SaveCommissioningReport(c, path);
