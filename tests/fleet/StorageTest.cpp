@@ -49,7 +49,7 @@ TEST_P(StorageTest, AnInventoryOfANewerVersionIsRefusedAndLeftAsItIs) {
     if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(FileBytes(location.path), before);
     }
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_schema"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_schema"), kSchemaVersion + 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_versions"), 1);
 }
 
@@ -95,13 +95,7 @@ TEST_P(StorageTest, TwoWritersAtOnceLoseNothing) {
             }
         }
     };
-    // Qt threads, so that Qt's data of each thread goes with it.
-    const std::unique_ptr<QThread> first(QThread::create(writer, 0));
-    const std::unique_ptr<QThread> second(QThread::create(writer, 1));
-    first->start();
-    second->start();
-    first->wait();
-    second->wait();
+    AtOnce(writer);
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
 
