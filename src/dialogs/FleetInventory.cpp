@@ -54,13 +54,22 @@ void Message(const QString& text, TMsgDlgType type) {
 struct Entry {
     QDateTime at;
     int version = 0; // a version's number; 0 for an event
+    int event = 0;   // an event's id; 0 for a version
     QString what, details, by, result;
 };
+
+// An entry of the history table as it stays across a refresh: its version
+// or its event, never its row, which a newer entry shifts.
+constexpr int kEventRole = Qt::UserRole + 1;
+
+std::pair<int, int> EntryKey(const QTableWidgetItem* item) {
+    return {item->data(Qt::UserRole).toInt(), item->data(kEventRole).toInt()};
+}
 
 std::vector<Entry> Entries(const fleet::ReaderHistory& h) {
     std::vector<Entry> out;
     for (const fleet::VersionRow& v : h.versions)
-        out.push_back({v.recordedAt, v.version,
+        out.push_back({v.recordedAt, v.version, 0,
                        FormatText(ResText(SFleetVersionEntry), {QString::number(v.version)}),
                        FormatText(ResText(SFleetVersionCause), {v.cause}),
                        v.login + QLatin1Char('@') + v.host, QString()});
@@ -74,7 +83,7 @@ std::vector<Entry> Entries(const fleet::ReaderHistory& h) {
                 ? ResText(SFleetEventDone)
                 : FormatText(ResText(SFleetEventFailed),
                              {e.status ? PickWord(ResText(SStatusWords), *e.status) : QString()});
-        out.push_back({e.recordedAt, 0, EventName(e.kind), details,
+        out.push_back({e.recordedAt, 0, e.id, EventName(e.kind), details,
                        e.login + QLatin1Char('@') + e.host, result});
     }
     // An event and the version it led to share their moment: the event is newer.
@@ -374,24 +383,44 @@ void TfrmFleetInventory::tblReadersSelectionChanged() {
                   });
 }
 
+// A refresh of the reader shown keeps the entries chosen and the current
+// one: a record written meanwhile must not change what Export or Compare takes.
 void TfrmFleetInventory::ShowHistory(const fleet::ReaderHistory& history) {
+    std::vector<std::pair<int, int>> chosen;
+    std::optional<std::pair<int, int>> current;
+    if (shown_ == history.reader.serial) {
+        for (const QModelIndex& index : tblHistory->selectionModel()->selectedRows())
+            chosen.push_back(EntryKey(tblHistory->item(index.row(), 0)));
+        if (const QTableWidgetItem* item = tblHistory->item(tblHistory->currentRow(), 0))
+            current = EntryKey(item);
+    }
     shown_ = history.reader.serial;
     const std::vector<Entry> entries = Entries(history);
     tblHistory->clearContents();
     tblHistory->setRowCount(static_cast<int>(entries.size()));
+    int currentRow = 0;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         const Entry& e = entries[i];
         auto* at = Cell(TimeText(e.at));
         at->setData(Qt::UserRole, e.version);
+        at->setData(kEventRole, e.event);
         tblHistory->setItem(i, 0, at);
         tblHistory->setItem(i, 1, Cell(e.what));
         tblHistory->setItem(i, 2, Cell(e.details));
         tblHistory->setItem(i, 3, Cell(e.by));
         tblHistory->setItem(i, 4, Cell(e.result));
+        if (current == std::make_pair(e.version, e.event))
+            currentRow = i;
     }
     tblHistory->resizeColumnsToContents();
     if (tblHistory->rowCount() > 0)
-        tblHistory->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+        tblHistory->setCurrentCell(currentRow, 0, QItemSelectionModel::NoUpdate);
+    for (int row = 0; row < tblHistory->rowCount(); ++row)
+        if (std::find(chosen.begin(), chosen.end(), EntryKey(tblHistory->item(row, 0))) !=
+            chosen.end())
+            tblHistory->selectionModel()->select(tblHistory->model()->index(row, 0),
+                                                 QItemSelectionModel::Select |
+                                                     QItemSelectionModel::Rows);
 }
 
 // ---------------------------------------------------------------- labels

@@ -10,10 +10,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -232,6 +237,8 @@ TEST_F(FleetInventoryUse, TablesAreNamedByTheirLabelsAndEscClosesTheWindow) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// A record written while a version is chosen refreshes the history: the
+// choice stays on that version, wherever the new entry puts it.
 TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirmingTheReplace) {
     UseSQLite();
     Start();
@@ -241,6 +248,10 @@ TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirm
     Click(w->tblReaders, 0, 0);
     ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
     Click(w->tblHistory, 2, 0); // version 1, as saved
+    Run("actActivate");
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 4; }));
+    EXPECT_EQ(w->tblHistory->item(0, 1)->text(), QStringLiteral("Activate"));
+    EXPECT_EQ(w->tblHistory->currentRow(), 3);
     file = WriteFile(QStringLiteral("old.ini"), "stale");
     w->btnExport->click();
     ASSERT_TRUE(WaitFor([this] { return messages.size() == 2; }));
@@ -327,6 +338,95 @@ TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndI
     QTest::qWait(300);
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
     EXPECT_TRUE(messages.empty());
+}
+
+// The processes of a test's own server: its postmaster (named by the lock
+// file beside its socket) and the backends it started.
+std::vector<pid_t> ServerProcesses(const PostgresServer& server) {
+    std::vector<pid_t> pids;
+    const QDir sockets(server.SocketFolder());
+    for (const QString& lock :
+         sockets.entryList({QStringLiteral(".s.PGSQL.*.lock")}, QDir::Files | QDir::Hidden)) {
+        QFile file(sockets.filePath(lock));
+        if (file.open(QIODevice::ReadOnly))
+            pids.push_back(file.readLine().trimmed().toInt());
+    }
+    if (pids.size() != 1)
+        return {};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == pids.front())
+            pids.push_back(entry.toInt());
+    }
+    return pids;
+}
+
+// Stops a server's processes without ending them, and lets them go on at
+// the end, whatever the test found.
+class StalledServer {
+public:
+    explicit StalledServer(const PostgresServer& server) : pids_(ServerProcesses(server)) {
+        for (pid_t pid : pids_)
+            kill(pid, SIGSTOP);
+    }
+    ~StalledServer() {
+        for (pid_t pid : pids_)
+            kill(pid, SIGCONT);
+    }
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+    bool Stalled() const { return pids_.size() > 1; } // the postmaster and a backend at least
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A server that stops answering while records wait for it: the program
+// closes after its bounded wait for them, and nothing is left running once
+// the server answers again.
+TEST_F(FleetInventoryUse, AStalledPostgreSqlServerDoesNotKeepTheProgramFromClosing) {
+    PostgresServer server;
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("stalled")));
+    qputenv("KLX45R_FLEET_DB", server.Url(QStringLiteral("stalled")).toUtf8());
+    WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
+    Start();
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+    {
+        const StalledServer stalled(server);
+        ASSERT_TRUE(stalled.Stalled());
+        Run("actActivate");
+        Run("actActivate");
+        w->btnRefresh->click();
+        QElapsedTimer closing;
+        closing.start();
+        frmMain->hide();
+        DestroyProgramWindows();
+        EXPECT_LT(closing.elapsed(), 8000);
+    }
+    // The records given up end with their connection once the server answers.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("watch"));
+    {
+        db.setHostName(server.SocketFolder());
+        db.setUserName(PostgresServer::User());
+        db.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        EXPECT_TRUE(WaitFor([&db] {
+            QSqlQuery q(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                       "'stalled'"),
+                        db);
+            return q.next() && q.value(0).toInt() == 0;
+        }));
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("watch"));
 }
 
 // The window in the languages the program ships, captions and column titles
