@@ -86,9 +86,14 @@ std::vector<Entry> Entries(const fleet::ReaderHistory& h) {
         out.push_back({e.recordedAt, 0, e.id, EventName(e.kind), details,
                        e.login + QLatin1Char('@') + e.host, result});
     }
-    // An event and the version it led to share their moment: the event is newer.
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        return a.at != b.at ? a.at > b.at : a.version < b.version;
+    // Records queued while the worker was busy are written in one burst and
+    // may share their moment: then the event is newer than the version it
+    // led to, and a higher number or id is newer.
+    const auto rank = [](const Entry& e) {
+        return e.version == 0 ? std::make_pair(0, -e.event) : std::make_pair(1, -e.version);
+    };
+    std::sort(out.begin(), out.end(), [&rank](const Entry& a, const Entry& b) {
+        return a.at != b.at ? a.at > b.at : rank(a) < rank(b);
     });
     return out;
 }
@@ -199,14 +204,15 @@ QTableWidget* TfrmFleetInventory::CreateTable(const char* name, int columns, QTa
 
 // ---------------------------------------------------------------- showing
 
+// Opened from the menu, the window takes the keyboard, shown for the first
+// time too: not every window system gives it to a new window.
 void TfrmFleetInventory::ShowInventory() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
+    if (isVisible())
         Refresh();
-        return;
-    }
-    show();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void TfrmFleetInventory::FormShow() {

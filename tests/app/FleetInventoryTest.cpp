@@ -262,6 +262,39 @@ TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirm
     EXPECT_TRUE(ReadFile(file).contains(kSaved)) << ReadFile(file).toStdString();
 }
 
+// Records queued while the worker is busy are written in one burst, in the
+// same millisecond at times: the history still lists the newest first.
+TEST_F(FleetInventoryUse, RecordsWrittenInTheSameMomentAreListedNewestFirst) {
+    UseSQLite();
+    Start();
+    SaveEditAndApply();
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+    Click(w->tblReaders, 0, 0);
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("burst"));
+    {
+        db.setDatabaseName(dir.filePath(QStringLiteral("fleet.sqlite")));
+        ASSERT_TRUE(db.open());
+        for (const char* table : {"fleet_versions", "fleet_events"}) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE %1 SET recorded_at = "
+                                              "'2026-12-15T10:20:27.123Z'")
+                                   .arg(QLatin1String(table))))
+                << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("burst"));
+    w->tblHistory->setRowCount(0);
+    w->btnRefresh->click();
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    EXPECT_EQ(Column(w->tblHistory, 1),
+              (QStringList{QStringLiteral("Apply"), QStringLiteral("Configuration version 2"),
+                           QStringLiteral("Configuration version 1")}));
+}
+
 // The start-up opens no inventory: its read-out is written a while after the
 // main window shows, and a program closed before then opens nothing.
 TEST_F(FleetInventoryUse, TheStartUpOpensNoInventoryAndItsReadOutIsWrittenAfterTheWindowShows) {
