@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +45,21 @@ class TReadersTable : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
     bool Editing() const { return state() == EditingState; }
+};
+
+// A label's editor is named by its column, so that a screen reader says
+// what is being typed.
+class TLabelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor != nullptr)
+            editor->setAccessibleName(
+                index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        return editor;
+    }
 };
 
 void Message(const QString& text, TMsgDlgType type) {
@@ -116,6 +132,7 @@ TfrmFleetInventory::TfrmFleetInventory(FleetRecorder& recorder, QWidget* parent)
     btnRefresh = CreateButton("btnRefresh", QStringLiteral("&Refresh"), this);
     tblReaders = CreateTable("tblReaders", colCheck + 1, new TReadersTable(this));
     tblReaders->setSortingEnabled(true);
+    tblReaders->setItemDelegate(new TLabelDelegate(tblReaders));
     tblReaders->setEditTriggers(QAbstractItemView::DoubleClicked |
                                 QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
@@ -296,6 +313,8 @@ void TfrmFleetInventory::ShowReaders(const std::vector<fleet::ReaderRow>& rows,
     cbxSite->blockSignals(false);
 
     const std::vector<fleet::Serial> selected = SelectedReaders();
+    const std::optional<fleet::Serial> current = SerialOfRow(tblReaders->currentRow());
+    const int currentColumn = std::max(0, tblReaders->currentColumn());
     tblReaders->setSortingEnabled(false);
     tblReaders->clearContents();
     tblReaders->setRowCount(static_cast<int>(rows.size()));
@@ -318,15 +337,22 @@ void TfrmFleetInventory::ShowReaders(const std::vector<fleet::ReaderRow>& rows,
     }
     tblReaders->setSortingEnabled(true);
     tblReaders->resizeColumnsToContents();
+    // The cell the keyboard was on stays current: a label just typed is
+    // read back without sending the screen reader to another column.
+    int currentRow = 0, column = colSerial;
     for (int row = 0; row < tblReaders->rowCount(); ++row) {
         const std::optional<fleet::Serial> s = SerialOfRow(row);
         if (s && std::find(selected.begin(), selected.end(), *s) != selected.end())
             tblReaders->selectionModel()->select(tblReaders->model()->index(row, 0),
                                                  QItemSelectionModel::Select |
                                                      QItemSelectionModel::Rows);
+        if (s && s == current) {
+            currentRow = row;
+            column = currentColumn;
+        }
     }
-    if (tblReaders->currentRow() < 0 && tblReaders->rowCount() > 0)
-        tblReaders->setCurrentCell(0, colSerial, QItemSelectionModel::NoUpdate);
+    if (tblReaders->rowCount() > 0)
+        tblReaders->setCurrentCell(currentRow, column, QItemSelectionModel::NoUpdate);
     filling_ = false;
     // A record that failed since is told here with its reason.
     QString state = FormatText(ResText(SFleetReaderCount), {QString::number(rows.size())});

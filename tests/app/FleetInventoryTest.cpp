@@ -116,6 +116,9 @@ protected:
         QTest::keyClick(table, Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
         ASSERT_NE(editor, table);
+        // Named by its column for a screen reader.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+                  table->horizontalHeaderItem(column)->text());
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         // As a keyboard layout sends them: letters beyond ASCII come as text.
         for (const QChar c : text) {
@@ -198,6 +201,8 @@ TEST_P(FleetInventoryWindow, ALabelTypedInTheTableIsShownAfterARestart) {
     ASSERT_TRUE(WaitFor([w] { return w->cbxSite->count() == 2; }));
     ASSERT_TRUE(WaitFor(
         [w] { return w->tblReaders->item(0, TfrmFleetInventory::colGate)->text() == "Gate 3"; }));
+    // The keyboard stays on the cell just typed.
+    EXPECT_EQ(w->tblReaders->currentColumn(), TfrmFleetInventory::colGate);
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 
     Restart();
