@@ -110,6 +110,52 @@ protected:
         messages.clear();
     }
 
+    // A save and an apply, then the window on the reader's history: the
+    // apply, the version it read back and the saved one.
+    void OpenHistoryOfSaveAndApply(TfrmFleetInventory*& w) {
+        SaveEditAndApply();
+        w = OpenWindow();
+        ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+        Click(w->tblReaders, 0, 0);
+        ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    }
+
+    // The program started on a database of a server of the test's own.
+    void StartOn(PostgresServer& server, const QString& database) {
+        ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+        ASSERT_TRUE(server.CreateDatabase(database)) << server.Error().toStdString();
+        qputenv("KLX45R_FLEET_DB", server.Url(database).toUtf8());
+        WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
+        Start();
+    }
+
+    // The program's SQLite inventory on a connection of the test's own.
+    void WithInventoryFile(const std::function<void(QSqlDatabase&)>& use) {
+        WithConnection(QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("fleet.sqlite")),
+                       QString(), use);
+    }
+
+    // `use` on a connection of the test's own, closed and removed after;
+    // host: a PostgreSQL server's socket folder, empty for SQLite.
+    static void WithConnection(const QString& driver, const QString& database, const QString& host,
+                               const std::function<void(QSqlDatabase&)>& use) {
+        const QString name = QStringLiteral("test");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            db.setDatabaseName(database);
+            if (!host.isEmpty()) {
+                db.setHostName(host);
+                db.setUserName(PostgresServer::User());
+            }
+            if (db.open())
+                use(db);
+            else
+                ADD_FAILURE() << db.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // Types `text` into the cell as a keyboard does: F2 opens it, Enter stores.
     static void TypeInto(QTableWidget* table, int row, int column, const QString& text) {
         Click(table, row, column);
@@ -247,11 +293,8 @@ TEST_F(FleetInventoryUse, TablesAreNamedByTheirLabelsAndEscClosesTheWindow) {
 TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirmingTheReplace) {
     UseSQLite();
     Start();
-    SaveEditAndApply();
-    TfrmFleetInventory* w = OpenWindow();
-    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
-    Click(w->tblReaders, 0, 0);
-    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
     Click(w->tblHistory, 2, 0); // version 1, as saved
     Run("actActivate");
     ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 4; }));
@@ -272,26 +315,17 @@ TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirm
 TEST_F(FleetInventoryUse, RecordsWrittenInTheSameMomentAreListedNewestFirst) {
     UseSQLite();
     Start();
-    SaveEditAndApply();
-    TfrmFleetInventory* w = OpenWindow();
-    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
-    Click(w->tblReaders, 0, 0);
-    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("burst"));
-    {
-        db.setDatabaseName(dir.filePath(QStringLiteral("fleet.sqlite")));
-        ASSERT_TRUE(db.open());
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
+    WithInventoryFile([](QSqlDatabase& db) {
         for (const char* table : {"fleet_versions", "fleet_events"}) {
             QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE %1 SET recorded_at = "
+            EXPECT_TRUE(q.exec(QStringLiteral("UPDATE %1 SET recorded_at = "
                                               "'2026-12-15T10:20:27.123Z'")
                                    .arg(QLatin1String(table))))
                 << q.lastError().text().toStdString();
         }
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("burst"));
+    });
     w->tblHistory->setRowCount(0);
     w->btnRefresh->click();
     ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
@@ -324,10 +358,7 @@ TEST_F(FleetInventoryUse, AnActivateAfterAFailedReadOutIsRecordedWithTheConnecti
     frmMain->hide();
     DestroyProgramWindows();
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    {
-        db.setDatabaseName(dir.filePath(QStringLiteral("fleet.sqlite")));
-        ASSERT_TRUE(db.open());
+    WithInventoryFile([](QSqlDatabase& db) {
         QSqlQuery q(QStringLiteral("SELECT serial, connection, succeeded FROM fleet_events WHERE "
                                    "kind = 'activate'"),
                     db);
@@ -336,21 +367,14 @@ TEST_F(FleetInventoryUse, AnActivateAfterAFailedReadOutIsRecordedWithTheConnecti
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("RS-485 address 1"));
         EXPECT_EQ(q.value(2).toInt(), 1);
         EXPECT_FALSE(q.next());
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    });
 }
 
 // A server that goes away while the window is open: the window says so, the
 // reader commands go on, the status bar tells once that nothing is recorded.
 TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndIsReported) {
     PostgresServer server;
-    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
-    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("gone")));
-    qputenv("KLX45R_FLEET_DB", server.Url(QStringLiteral("gone")).toUtf8());
-    WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(StartOn(server, QStringLiteral("gone")));
     TfrmFleetInventory* w = OpenWindow();
     ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
 
@@ -429,11 +453,7 @@ private:
 // the server answers again.
 TEST_F(FleetInventoryUse, AStalledPostgreSqlServerDoesNotKeepTheProgramFromClosing) {
     PostgresServer server;
-    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
-    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("stalled")));
-    qputenv("KLX45R_FLEET_DB", server.Url(QStringLiteral("stalled")).toUtf8());
-    WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(StartOn(server, QStringLiteral("stalled")));
     TfrmFleetInventory* w = OpenWindow();
     ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
     {
@@ -449,22 +469,15 @@ TEST_F(FleetInventoryUse, AStalledPostgreSqlServerDoesNotKeepTheProgramFromClosi
         EXPECT_LT(closing.elapsed(), 8000);
     }
     // The records given up end with their connection once the server answers.
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("watch"));
-    {
-        db.setHostName(server.SocketFolder());
-        db.setUserName(PostgresServer::User());
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        EXPECT_TRUE(WaitFor([&db] {
-            QSqlQuery q(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                       "'stalled'"),
-                        db);
-            return q.next() && q.value(0).toInt() == 0;
-        }));
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    WithConnection(QStringLiteral("QPSQL"), QStringLiteral("postgres"), server.SocketFolder(),
+                   [](QSqlDatabase& db) {
+                       EXPECT_TRUE(WaitFor([&db] {
+                           QSqlQuery q(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                      "WHERE datname = 'stalled'"),
+                                       db);
+                           return q.next() && q.value(0).toInt() == 0;
+                       }));
+                   });
 }
 
 // The window in the languages the program ships, captions and column titles
@@ -482,11 +495,8 @@ TEST_P(FleetInventoryLanguage, TheWindowSpeaksTheChosenLanguage) {
     WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n[COMMON]\nLANGUAGE=" +
                   QByteArray::number(id) + "\n[FLEET]\nDATABASE=fleet.sqlite\n");
     Start();
-    SaveEditAndApply();
-    TfrmFleetInventory* w = OpenWindow();
-    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
-    Click(w->tblReaders, 0, 0);
-    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
     Click(w->tblHistory, 1, 0);
     Click(w->tblHistory, 2, 0, Qt::ControlModifier);
     w->btnCompare->click();
