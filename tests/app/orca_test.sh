@@ -42,6 +42,8 @@ spoken() { grep -o "SPEECH OUTPUT: '.*'" "$log" || true; }
 # Whether Orca spoke `phrase` so far. Counts every match: a grep that stops
 # at the first would end the listing early, which pipefail takes for failure.
 said() { spoken | grep -cF "$1" >/dev/null; }
+# Whether Orca spoke `phrase` after the first `count` phrases.
+said_since() { spoken | tail -n +$(($1 + 1)) | grep -cF "$2" >/dev/null; }
 fail() {
     echo "FAIL: $*" >&2
     echo "Orca spoke:" >&2
@@ -111,14 +113,16 @@ keys() {
 # first item: the first press after the start is at times lost on its way
 # between the program and the accessibility bus.
 open_menu() {
+    local before
     for _ in 1 2 3; do
+        before=$(spoken | wc -l)
         xdotool keydown alt
         sleep 0.2
         xdotool key "$1"
         sleep 0.2
         xdotool keyup alt
-        settle 20
-        said "'$2." && return 0
+        # This opening's first item, not the one of an earlier opening.
+        wait_for 10 said_since "$before" "'$2." && settle 20 && return 0
         keys Escape
     done
     fail "the menu of Alt+$1 did not open"
@@ -137,21 +141,11 @@ for phrase in "'Interface language editable combo box." "'Ethernet.'" \
     said "$phrase" || fail "Orca did not speak $phrase"
 done
 
-# The fleet inventory window from the File menu, walked down to its entry;
-# the readers' table has the focus, the start-up's read-out is listed.
+# The fleet inventory window from the File menu by its accelerator; the
+# readers' table has the focus, the start-up's read-out is listed. (Orca
+# writes its log in bursts: walking the menu by what it spoke runs ahead.)
 open_menu f "Program options"
-said_more() { [ "$(spoken | wc -l)" -gt "$1" ]; }
-for _ in $(seq 12); do
-    said "'Fleet inventory..." && break
-    said=$(spoken | wc -l)
-    xdotool key Down
-    # A busy machine may take longer than a quiet second to speak the entry.
-    wait_for 10 said_more "$said" || true
-    settle 20
-done
-said "'Fleet inventory..." || fail "the File menu has no Fleet inventory entry"
-keys Return
-settle 20
+keys f
 # The site of the listed reader typed in place, then every control in turn.
 keys Right F2 N Return Tab Tab Tab Tab Tab Tab Tab Escape
 for phrase in "'Fleet inventory.'" "'Readers:'" "'table with 1 row 7 columns'" \
