@@ -98,8 +98,12 @@ FleetRecorder::~FleetRecorder() {
     if (thread_->wait(kStopWaitMs)) {
         delete worker_;
         delete thread_;
+        return;
     }
-    // Else both stay behind a call that never returns; the program is ending.
+    // Given up: a server that answers again lets the worker end, and both
+    // go then; one that never does goes with the program.
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
 }
 
 FleetRecorder* FleetRecorder::Instance() {

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,21 @@ public:
     bool Editing() const { return state() == EditingState; }
 };
 
+// A label's editor is named by its column, so that a screen reader says
+// what is being typed.
+class TLabelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor != nullptr)
+            editor->setAccessibleName(
+                index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        return editor;
+    }
+};
+
 void Message(const QString& text, TMsgDlgType type) {
     platform::Application()->MessageDlg(text, type, mbOK);
 }
@@ -54,13 +70,22 @@ void Message(const QString& text, TMsgDlgType type) {
 struct Entry {
     QDateTime at;
     int version = 0; // a version's number; 0 for an event
+    int event = 0;   // an event's id; 0 for a version
     QString what, details, by, result;
 };
+
+// An entry of the history table as it stays across a refresh: its version
+// or its event, never its row, which a newer entry shifts.
+constexpr int kEventRole = Qt::UserRole + 1;
+
+std::pair<int, int> EntryKey(const QTableWidgetItem* item) {
+    return {item->data(Qt::UserRole).toInt(), item->data(kEventRole).toInt()};
+}
 
 std::vector<Entry> Entries(const fleet::ReaderHistory& h) {
     std::vector<Entry> out;
     for (const fleet::VersionRow& v : h.versions)
-        out.push_back({v.recordedAt, v.version,
+        out.push_back({v.recordedAt, v.version, 0,
                        FormatText(ResText(SFleetVersionEntry), {QString::number(v.version)}),
                        FormatText(ResText(SFleetVersionCause), {v.cause}),
                        v.login + QLatin1Char('@') + v.host, QString()});
@@ -74,12 +99,17 @@ std::vector<Entry> Entries(const fleet::ReaderHistory& h) {
                 ? ResText(SFleetEventDone)
                 : FormatText(ResText(SFleetEventFailed),
                              {e.status ? PickWord(ResText(SStatusWords), *e.status) : QString()});
-        out.push_back({e.recordedAt, 0, EventName(e.kind), details,
+        out.push_back({e.recordedAt, 0, e.id, EventName(e.kind), details,
                        e.login + QLatin1Char('@') + e.host, result});
     }
-    // An event and the version it led to share their moment: the event is newer.
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        return a.at != b.at ? a.at > b.at : a.version < b.version;
+    // Records queued while the worker was busy are written in one burst and
+    // may share their moment: then the event is newer than the version it
+    // led to, and a higher number or id is newer.
+    const auto rank = [](const Entry& e) {
+        return e.version == 0 ? std::make_pair(0, -e.event) : std::make_pair(1, -e.version);
+    };
+    std::sort(out.begin(), out.end(), [&rank](const Entry& a, const Entry& b) {
+        return a.at != b.at ? a.at > b.at : rank(a) < rank(b);
     });
     return out;
 }
@@ -102,6 +132,7 @@ TfrmFleetInventory::TfrmFleetInventory(FleetRecorder& recorder, QWidget* parent)
     btnRefresh = CreateButton("btnRefresh", QStringLiteral("&Refresh"), this);
     tblReaders = CreateTable("tblReaders", colCheck + 1, new TReadersTable(this));
     tblReaders->setSortingEnabled(true);
+    tblReaders->setItemDelegate(new TLabelDelegate(tblReaders));
     tblReaders->setEditTriggers(QAbstractItemView::DoubleClicked |
                                 QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
@@ -190,14 +221,15 @@ QTableWidget* TfrmFleetInventory::CreateTable(const char* name, int columns, QTa
 
 // ---------------------------------------------------------------- showing
 
+// Opened from the menu, the window takes the keyboard, shown for the first
+// time too: not every window system gives it to a new window.
 void TfrmFleetInventory::ShowInventory() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
+    if (isVisible())
         Refresh();
-        return;
-    }
-    show();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void TfrmFleetInventory::FormShow() {
@@ -281,6 +313,8 @@ void TfrmFleetInventory::ShowReaders(const std::vector<fleet::ReaderRow>& rows,
     cbxSite->blockSignals(false);
 
     const std::vector<fleet::Serial> selected = SelectedReaders();
+    const std::optional<fleet::Serial> current = SerialOfRow(tblReaders->currentRow());
+    const int currentColumn = std::max(0, tblReaders->currentColumn());
     tblReaders->setSortingEnabled(false);
     tblReaders->clearContents();
     tblReaders->setRowCount(static_cast<int>(rows.size()));
@@ -303,15 +337,22 @@ void TfrmFleetInventory::ShowReaders(const std::vector<fleet::ReaderRow>& rows,
     }
     tblReaders->setSortingEnabled(true);
     tblReaders->resizeColumnsToContents();
+    // The cell the keyboard was on stays current: a label just typed is
+    // read back without sending the screen reader to another column.
+    int currentRow = 0, column = colSerial;
     for (int row = 0; row < tblReaders->rowCount(); ++row) {
         const std::optional<fleet::Serial> s = SerialOfRow(row);
         if (s && std::find(selected.begin(), selected.end(), *s) != selected.end())
             tblReaders->selectionModel()->select(tblReaders->model()->index(row, 0),
                                                  QItemSelectionModel::Select |
                                                      QItemSelectionModel::Rows);
+        if (s && s == current) {
+            currentRow = row;
+            column = currentColumn;
+        }
     }
-    if (tblReaders->currentRow() < 0 && tblReaders->rowCount() > 0)
-        tblReaders->setCurrentCell(0, colSerial, QItemSelectionModel::NoUpdate);
+    if (tblReaders->rowCount() > 0)
+        tblReaders->setCurrentCell(currentRow, column, QItemSelectionModel::NoUpdate);
     filling_ = false;
     // A record that failed since is told here with its reason.
     QString state = FormatText(ResText(SFleetReaderCount), {QString::number(rows.size())});
@@ -374,24 +415,44 @@ void TfrmFleetInventory::tblReadersSelectionChanged() {
                   });
 }
 
+// A refresh of the reader shown keeps the entries chosen and the current
+// one: a record written meanwhile must not change what Export or Compare takes.
 void TfrmFleetInventory::ShowHistory(const fleet::ReaderHistory& history) {
+    std::vector<std::pair<int, int>> chosen;
+    std::optional<std::pair<int, int>> current;
+    if (shown_ == history.reader.serial) {
+        for (const QModelIndex& index : tblHistory->selectionModel()->selectedRows())
+            chosen.push_back(EntryKey(tblHistory->item(index.row(), 0)));
+        if (const QTableWidgetItem* item = tblHistory->item(tblHistory->currentRow(), 0))
+            current = EntryKey(item);
+    }
     shown_ = history.reader.serial;
     const std::vector<Entry> entries = Entries(history);
     tblHistory->clearContents();
     tblHistory->setRowCount(static_cast<int>(entries.size()));
+    int currentRow = 0;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         const Entry& e = entries[i];
         auto* at = Cell(TimeText(e.at));
         at->setData(Qt::UserRole, e.version);
+        at->setData(kEventRole, e.event);
         tblHistory->setItem(i, 0, at);
         tblHistory->setItem(i, 1, Cell(e.what));
         tblHistory->setItem(i, 2, Cell(e.details));
         tblHistory->setItem(i, 3, Cell(e.by));
         tblHistory->setItem(i, 4, Cell(e.result));
+        if (current == std::make_pair(e.version, e.event))
+            currentRow = i;
     }
     tblHistory->resizeColumnsToContents();
     if (tblHistory->rowCount() > 0)
-        tblHistory->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+        tblHistory->setCurrentCell(currentRow, 0, QItemSelectionModel::NoUpdate);
+    for (int row = 0; row < tblHistory->rowCount(); ++row)
+        if (std::find(chosen.begin(), chosen.end(), EntryKey(tblHistory->item(row, 0))) !=
+            chosen.end())
+            tblHistory->selectionModel()->select(tblHistory->model()->index(row, 0),
+                                                 QItemSelectionModel::Select |
+                                                     QItemSelectionModel::Rows);
 }
 
 // ---------------------------------------------------------------- labels

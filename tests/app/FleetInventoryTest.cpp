@@ -10,10 +10,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -105,12 +110,61 @@ protected:
         messages.clear();
     }
 
+    // A save and an apply, then the window on the reader's history: the
+    // apply, the version it read back and the saved one.
+    void OpenHistoryOfSaveAndApply(TfrmFleetInventory*& w) {
+        SaveEditAndApply();
+        w = OpenWindow();
+        ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+        Click(w->tblReaders, 0, 0);
+        ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    }
+
+    // The program started on a database of a server of the test's own.
+    void StartOn(PostgresServer& server, const QString& database) {
+        ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+        ASSERT_TRUE(server.CreateDatabase(database)) << server.Error().toStdString();
+        qputenv("KLX45R_FLEET_DB", server.Url(database).toUtf8());
+        WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
+        Start();
+    }
+
+    // The program's SQLite inventory on a connection of the test's own.
+    void WithInventoryFile(const std::function<void(QSqlDatabase&)>& use) {
+        WithConnection(QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("fleet.sqlite")),
+                       QString(), use);
+    }
+
+    // `use` on a connection of the test's own, closed and removed after;
+    // host: a PostgreSQL server's socket folder, empty for SQLite.
+    static void WithConnection(const QString& driver, const QString& database, const QString& host,
+                               const std::function<void(QSqlDatabase&)>& use) {
+        const QString name = QStringLiteral("test");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            db.setDatabaseName(database);
+            if (!host.isEmpty()) {
+                db.setHostName(host);
+                db.setUserName(PostgresServer::User());
+            }
+            if (db.open())
+                use(db);
+            else
+                ADD_FAILURE() << db.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // Types `text` into the cell as a keyboard does: F2 opens it, Enter stores.
     static void TypeInto(QTableWidget* table, int row, int column, const QString& text) {
         Click(table, row, column);
         QTest::keyClick(table, Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
         ASSERT_NE(editor, table);
+        // Named by its column for a screen reader.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+                  table->horizontalHeaderItem(column)->text());
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         // As a keyboard layout sends them: letters beyond ASCII come as text.
         for (const QChar c : text) {
@@ -193,6 +247,8 @@ TEST_P(FleetInventoryWindow, ALabelTypedInTheTableIsShownAfterARestart) {
     ASSERT_TRUE(WaitFor([w] { return w->cbxSite->count() == 2; }));
     ASSERT_TRUE(WaitFor(
         [w] { return w->tblReaders->item(0, TfrmFleetInventory::colGate)->text() == "Gate 3"; }));
+    // The keyboard stays on the cell just typed.
+    EXPECT_EQ(w->tblReaders->currentColumn(), TfrmFleetInventory::colGate);
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 
     Restart();
@@ -232,15 +288,18 @@ TEST_F(FleetInventoryUse, TablesAreNamedByTheirLabelsAndEscClosesTheWindow) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// A record written while a version is chosen refreshes the history: the
+// choice stays on that version, wherever the new entry puts it.
 TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirmingTheReplace) {
     UseSQLite();
     Start();
-    SaveEditAndApply();
-    TfrmFleetInventory* w = OpenWindow();
-    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
-    Click(w->tblReaders, 0, 0);
-    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
     Click(w->tblHistory, 2, 0); // version 1, as saved
+    Run("actActivate");
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 4; }));
+    EXPECT_EQ(w->tblHistory->item(0, 1)->text(), QStringLiteral("Activate"));
+    EXPECT_EQ(w->tblHistory->currentRow(), 3);
     file = WriteFile(QStringLiteral("old.ini"), "stale");
     w->btnExport->click();
     ASSERT_TRUE(WaitFor([this] { return messages.size() == 2; }));
@@ -249,6 +308,30 @@ TEST_F(FleetInventoryUse, AStoredVersionIsExportedAsAFileThatAppliesAfterConfirm
         messages[1],
         QStringLiteral("Version 1 of reader 39 30 12 45 01 02 01 was exported to %1.").arg(file));
     EXPECT_TRUE(ReadFile(file).contains(kSaved)) << ReadFile(file).toStdString();
+}
+
+// Records queued while the worker is busy are written in one burst, in the
+// same millisecond at times: the history still lists the newest first.
+TEST_F(FleetInventoryUse, RecordsWrittenInTheSameMomentAreListedNewestFirst) {
+    UseSQLite();
+    Start();
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
+    WithInventoryFile([](QSqlDatabase& db) {
+        for (const char* table : {"fleet_versions", "fleet_events"}) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("UPDATE %1 SET recorded_at = "
+                                              "'2026-12-15T10:20:27.123Z'")
+                                   .arg(QLatin1String(table))))
+                << q.lastError().text().toStdString();
+        }
+    });
+    w->tblHistory->setRowCount(0);
+    w->btnRefresh->click();
+    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    EXPECT_EQ(Column(w->tblHistory, 1),
+              (QStringList{QStringLiteral("Apply"), QStringLiteral("Configuration version 2"),
+                           QStringLiteral("Configuration version 1")}));
 }
 
 // The start-up opens no inventory: its read-out is written a while after the
@@ -275,10 +358,7 @@ TEST_F(FleetInventoryUse, AnActivateAfterAFailedReadOutIsRecordedWithTheConnecti
     frmMain->hide();
     DestroyProgramWindows();
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    {
-        db.setDatabaseName(dir.filePath(QStringLiteral("fleet.sqlite")));
-        ASSERT_TRUE(db.open());
+    WithInventoryFile([](QSqlDatabase& db) {
         QSqlQuery q(QStringLiteral("SELECT serial, connection, succeeded FROM fleet_events WHERE "
                                    "kind = 'activate'"),
                     db);
@@ -287,21 +367,14 @@ TEST_F(FleetInventoryUse, AnActivateAfterAFailedReadOutIsRecordedWithTheConnecti
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("RS-485 address 1"));
         EXPECT_EQ(q.value(2).toInt(), 1);
         EXPECT_FALSE(q.next());
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    });
 }
 
 // A server that goes away while the window is open: the window says so, the
 // reader commands go on, the status bar tells once that nothing is recorded.
 TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndIsReported) {
     PostgresServer server;
-    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
-    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("gone")));
-    qputenv("KLX45R_FLEET_DB", server.Url(QStringLiteral("gone")).toUtf8());
-    WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(StartOn(server, QStringLiteral("gone")));
     TfrmFleetInventory* w = OpenWindow();
     ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
 
@@ -329,6 +402,84 @@ TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndI
     EXPECT_TRUE(messages.empty());
 }
 
+// The processes of a test's own server: its postmaster (named by the lock
+// file beside its socket) and the backends it started.
+std::vector<pid_t> ServerProcesses(const PostgresServer& server) {
+    std::vector<pid_t> pids;
+    const QDir sockets(server.SocketFolder());
+    for (const QString& lock :
+         sockets.entryList({QStringLiteral(".s.PGSQL.*.lock")}, QDir::Files | QDir::Hidden)) {
+        QFile file(sockets.filePath(lock));
+        if (file.open(QIODevice::ReadOnly))
+            pids.push_back(file.readLine().trimmed().toInt());
+    }
+    if (pids.size() != 1)
+        return {};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == pids.front())
+            pids.push_back(entry.toInt());
+    }
+    return pids;
+}
+
+// Stops a server's processes without ending them, and lets them go on at
+// the end, whatever the test found.
+class StalledServer {
+public:
+    explicit StalledServer(const PostgresServer& server) : pids_(ServerProcesses(server)) {
+        for (pid_t pid : pids_)
+            kill(pid, SIGSTOP);
+    }
+    ~StalledServer() {
+        for (pid_t pid : pids_)
+            kill(pid, SIGCONT);
+    }
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+    bool Stalled() const { return pids_.size() > 1; } // the postmaster and a backend at least
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A server that stops answering while records wait for it: the program
+// closes after its bounded wait for them, and nothing is left running once
+// the server answers again.
+TEST_F(FleetInventoryUse, AStalledPostgreSqlServerDoesNotKeepTheProgramFromClosing) {
+    PostgresServer server;
+    ASSERT_NO_FATAL_FAILURE(StartOn(server, QStringLiteral("stalled")));
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
+    {
+        const StalledServer stalled(server);
+        ASSERT_TRUE(stalled.Stalled());
+        Run("actActivate");
+        Run("actActivate");
+        w->btnRefresh->click();
+        QElapsedTimer closing;
+        closing.start();
+        frmMain->hide();
+        DestroyProgramWindows();
+        EXPECT_LT(closing.elapsed(), 8000);
+    }
+    // The records given up end with their connection once the server answers.
+    WithConnection(QStringLiteral("QPSQL"), QStringLiteral("postgres"), server.SocketFolder(),
+                   [](QSqlDatabase& db) {
+                       EXPECT_TRUE(WaitFor([&db] {
+                           QSqlQuery q(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                      "WHERE datname = 'stalled'"),
+                                       db);
+                           return q.next() && q.value(0).toInt() == 0;
+                       }));
+                   });
+}
+
 // The window in the languages the program ships, captions and column titles
 // alike. KLX_FLEET_SHOTS names a folder to keep a picture of each.
 class FleetInventoryLanguage
@@ -344,11 +495,8 @@ TEST_P(FleetInventoryLanguage, TheWindowSpeaksTheChosenLanguage) {
     WriteSettings("[INTERFACE]\nINT_RS_485=1\nRS485_ADDR=1\n[COMMON]\nLANGUAGE=" +
                   QByteArray::number(id) + "\n[FLEET]\nDATABASE=fleet.sqlite\n");
     Start();
-    SaveEditAndApply();
-    TfrmFleetInventory* w = OpenWindow();
-    ASSERT_TRUE(WaitFor([w] { return w->tblReaders->rowCount() == 1; }));
-    Click(w->tblReaders, 0, 0);
-    ASSERT_TRUE(WaitFor([w] { return w->tblHistory->rowCount() == 3; }));
+    TfrmFleetInventory* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryOfSaveAndApply(w));
     Click(w->tblHistory, 1, 0);
     Click(w->tblHistory, 2, 0, Qt::ControlModifier);
     w->btnCompare->click();

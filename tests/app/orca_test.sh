@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Tabs through the options page and the relay window under the Orca screen
-# reader and checks in Orca's debug log that it speaks each control by its
+# Tabs through the options page, the relay window and the fleet inventory
+# window under the Orca screen reader and checks in Orca's debug log that it speaks each control by its
 # label. Runs on a virtual display with a session bus and an accessibility bus
 # of its own; the program runs from a copy in a temporary folder.
 # Usage: orca_test.sh BIN_DIR [LOG]   (BIN_DIR holds the built program; LOG
@@ -39,6 +39,11 @@ cleanup() {
 }
 trap cleanup EXIT
 spoken() { grep -o "SPEECH OUTPUT: '.*'" "$log" || true; }
+# Whether Orca spoke `phrase` so far. Counts every match: a grep that stops
+# at the first would end the listing early, which pipefail takes for failure.
+said() { spoken | grep -cF "$1" >/dev/null; }
+# Whether Orca spoke `phrase` after the first `count` phrases.
+said_since() { spoken | tail -n +$(($1 + 1)) | grep -cF "$2" >/dev/null; }
 fail() {
     echo "FAIL: $*" >&2
     echo "Orca spoke:" >&2
@@ -108,14 +113,16 @@ keys() {
 # first item: the first press after the start is at times lost on its way
 # between the program and the accessibility bus.
 open_menu() {
+    local before
     for _ in 1 2 3; do
+        before=$(spoken | wc -l)
         xdotool keydown alt
         sleep 0.2
         xdotool key "$1"
         sleep 0.2
         xdotool keyup alt
-        settle 20
-        spoken | grep -qF "'$2." && return 0
+        # This opening's first item, not the one of an earlier opening.
+        wait_for 10 said_since "$before" "'$2." && settle 20 && return 0
         keys Escape
     done
     fail "the menu of Alt+$1 did not open"
@@ -131,7 +138,21 @@ keys p Tab Tab Tab Escape
 for phrase in "'Interface language editable combo box." "'Ethernet.'" \
               "'selected radio button'" "'  Autosave settings check box checked.'" \
               "'Relay 1 time, sec text.'" "'Relay 2 time, sec text.'"; do
-    spoken | grep -qF "$phrase" || fail "Orca did not speak $phrase"
+    said "$phrase" || fail "Orca did not speak $phrase"
+done
+
+# The fleet inventory window from the File menu by its accelerator; the
+# readers' table has the focus, the start-up's read-out is listed. (Orca
+# writes its log in bursts: walking the menu by what it spoke runs ahead.)
+open_menu f "Program options"
+keys f
+# The site of the listed reader typed in place, then every control in turn.
+keys Right F2 N Return Tab Tab Tab Tab Tab Tab Tab Escape
+for phrase in "'Fleet inventory.'" "'Readers:'" "'table with 1 row 7 columns'" \
+              "'History of the selected reader:'" "'Compare push button.'" \
+              "'Export configuration... push button.'" "'Comparison:'" \
+              "'Close push button.'" "'Site: combo box.'" "'Refresh push button.'"; do
+    said "$phrase" || fail "Orca did not speak $phrase"
 done
 spoken
 echo "PASS"
