@@ -98,6 +98,8 @@ void TCommissionSummaryPage::btnSaveReportClick() {
 
 // Finish: the commissioning goes to the inventory as the report drew it.
 bool TCommissionSummaryPage::validatePage() {
+    if (FleetRecorder* recorder = FleetRecorder::Instance())
+        recorder->Commissioned(Run().commissioning, reportSha256_);
     KeepLastUse(Run().commissioning, settingsFile_);
     return true;
 }
