@@ -370,3 +370,66 @@ TEST_F(CommissionWizard, EscRecordsNoCommissioning) {
 }
 
 } // namespace
+
+namespace {
+
+// ------------------------------------------------------------ languages
+
+struct LanguageCase {
+    int id;
+    const char* caption;
+    const char* identityTitle;
+};
+
+class CommissionLanguage : public CommissionWizard,
+                           public ::testing::WithParamInterface<LanguageCase> {};
+
+// What a control needs to show its whole text; a wrapping label takes lines.
+QStringList CutOff(QWidget* page) {
+    QStringList cut;
+    for (QWidget* c : page->findChildren<QWidget*>()) {
+        if (!c->isVisible())
+            continue;
+        auto* label = qobject_cast<QLabel*>(c);
+        const bool wraps = label != nullptr && label->wordWrap();
+        if ((label != nullptr || qobject_cast<QAbstractButton*>(c) != nullptr) && !wraps &&
+            c->width() < c->sizeHint().width())
+            cut << c->objectName() + QLatin1Char(' ') + c->property("text").toString();
+    }
+    return cut;
+}
+
+// Every page in the language of the shipped file, nothing cut off.
+TEST_P(CommissionLanguage, EveryPageShowsItsTextsWhole) {
+    QFile shipped(QStringLiteral(KLX_SHIPPED_LCS));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    WriteLanguageFile(QString::fromUtf8(shipped.readAll()));
+    settings += "[COMMON]\nLANGUAGE=" + QByteArray::number(GetParam().id) + "\n";
+    WriteSettings(settings);
+    Start();
+    EXPECT_EQ(Find<TAction>("actCommission")->text().remove(QLatin1Char('&')),
+              QString::fromUtf8(GetParam().caption));
+    const QString shots = qEnvironmentVariable("KLX_COMMISSION_SHOTS");
+    Commission([&](TfrmCommission* w) {
+        EXPECT_EQ(w->currentPage()->title(), QString::fromUtf8(GetParam().identityTitle));
+        FillIdentity(w);
+        for (int n = 0; w->isVisible() && n < 10; ++n) {
+            EXPECT_EQ(CutOff(w), QStringList()) << "page " << w->currentId();
+            if (!shots.isEmpty())
+                w->grab().save(
+                    QStringLiteral("%1/commission-%2-%3.png").arg(shots).arg(GetParam().id).arg(n));
+            if (w->currentId() == TfrmCommission::pgSummary)
+                break;
+            Enter(w);
+        }
+        Key(w, Qt::Key_Escape);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, CommissionLanguage,
+    ::testing::Values(LanguageCase{1033, "Commission reader...", "Identity"},
+                      LanguageCase{1049, "Ввод в эксплуатацию...", "Идентификация"},
+                      LanguageCase{1031, "Lesegerät in Betrieb nehmen...", "Identität"}));
+
+} // namespace
