@@ -220,7 +220,7 @@ const platform::TModule HInstance{
                           "transaction taken off the reader is also written to the audit log."},
     {Id(SCmsTransactionColumns), "Channel Date,_time Tag Event"},
     {Id(SCmsNameTransaction), "Reading a transaction"},
-    {Id(SCmsChannelSeen), "Channel %s: %s transaction(s)"},
+    {Id(SCmsChannelSeen), "Channel %s: %s tagged transaction(s)"},
     {Id(SCmsRunning), "running"},
     {Id(SCmsStart), "Start cycles"},
     {Id(SRptTitle), "Commissioning report"},
