@@ -125,7 +125,41 @@ void AddList(CLI::App* fleetCommand, Invocation& run) {
     });
 }
 
-void PrintHistory(const Io& io, const fleet::ReaderHistory& h) {
+QJsonObject CommissioningJson(const fleet::CommissioningRow& c) {
+    return {{QStringLiteral("number"), c.number},
+            {QStringLiteral("at"), WhenJson(c.at)},
+            {QStringLiteral("recorded_at"), WhenJson(c.recordedAt)},
+            {QStringLiteral("login"), c.login},
+            {QStringLiteral("host"), c.host},
+            {QStringLiteral("version"), c.version},
+            {QStringLiteral("language"), static_cast<qint64>(c.language)},
+            {QStringLiteral("site"), c.site},
+            {QStringLiteral("gate"), c.gate},
+            {QStringLiteral("installer"), c.installer},
+            {QStringLiteral("pdf_sha256"),
+             c.pdfSha256.isEmpty() ? QJsonValue() : QJsonValue(c.pdfSha256)},
+            {QStringLiteral("passed"), c.passed},
+            {QStringLiteral("failed"), c.failed},
+            {QStringLiteral("skipped"), c.skipped}};
+}
+
+void PrintCommissionings(const Io& io, const std::vector<fleet::CommissioningRow>& rows) {
+    io.out << "\nCOMMISSIONINGS\n";
+    Table table;
+    table.Add({QStringLiteral("NUMBER"), QStringLiteral("AT"), QStringLiteral("INSTALLER"),
+               QStringLiteral("VERSION"), QStringLiteral("PASSED"), QStringLiteral("FAILED"),
+               QStringLiteral("SKIPPED"), QStringLiteral("REPORT")});
+    for (const fleet::CommissioningRow& c : rows)
+        table.Add({QString::number(c.number), When(c.at), Cell(c.installer),
+                   QString::number(c.version), QString::number(c.passed), QString::number(c.failed),
+                   QString::number(c.skipped),
+                   c.pdfSha256.isEmpty() ? QStringLiteral("not saved")
+                                         : QStringLiteral("sha256 ") + Printable(c.pdfSha256)});
+    table.Print(io.out, QStringLiteral("  "));
+}
+
+void PrintHistory(const Io& io, const fleet::ReaderHistory& h,
+                  const std::vector<fleet::CommissioningRow>& commissionings) {
     if (io.json) {
         QJsonArray versions;
         for (const fleet::VersionRow& v : h.versions)
@@ -150,6 +184,10 @@ void PrintHistory(const Io& io, const fleet::ReaderHistory& h) {
         QJsonObject doc = ReaderJson(h.reader);
         doc.insert(QStringLiteral("versions"), versions);
         doc.insert(QStringLiteral("events"), events);
+        QJsonArray done;
+        for (const fleet::CommissioningRow& c : commissionings)
+            done.append(CommissioningJson(c));
+        doc.insert(QStringLiteral("commissionings"), done);
         PrintJson(io, doc);
         return;
     }
@@ -192,6 +230,7 @@ void PrintHistory(const Io& io, const fleet::ReaderHistory& h) {
                     Cell(e.kind), result, Cell(detail)});
     }
     events.Print(io.out, QStringLiteral("  "));
+    PrintCommissionings(io, commissionings);
 }
 
 void AddShow(CLI::App* fleetCommand, Invocation& run) {
@@ -212,7 +251,10 @@ void AddShow(CLI::App* fleetCommand, Invocation& run) {
         const fleet::Result<fleet::ReaderHistory> history = inventory->Show(*serial);
         if (!history.Ok())
             return inventory.Failed(history);
-        PrintHistory(run.io, history.value);
+        const auto commissionings = inventory->Commissionings(*serial);
+        if (!commissionings.Ok())
+            return inventory.Failed(commissionings);
+        PrintHistory(run.io, history.value, commissionings.value);
     });
 }
 

@@ -352,6 +352,82 @@ Outcome Inventory::SetLabels(const Serial& serial, const Labels& labels) {
     });
 }
 
+namespace {
+
+QString StoredTime(const QDateTime& t) {
+    return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString(QLatin1String(""));
+}
+
+// 64 hex digits, or empty for a commissioning whose report was not saved.
+std::optional<QString> Sha256Text(const QString& text) {
+    const QString hex = text.trimmed().toLower();
+    if (hex.isEmpty())
+        return hex;
+    const bool digits = std::all_of(hex.begin(), hex.end(), [](QChar ch) {
+        return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+               (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'));
+    });
+    return digits && hex.size() == 64 ? std::optional<QString>(hex) : std::nullopt;
+}
+
+bool InsertSteps(SqlSession& s, const QString& serial, int number,
+                 const std::vector<CommissioningStep>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const CommissioningStep& step = steps[i];
+        if (!s.Run(QStringLiteral("INSERT INTO fleet_commissioning_steps (serial, number, step, "
+                                  "kind, channel, result, reason, started, finished) VALUES (?, "
+                                  "?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {serial, number, static_cast<int>(i + 1), StepKindName(step.kind), step.channel,
+                    StepResultName(step.result), Text(step.reason), StoredTime(step.started),
+                    StoredTime(step.finished)}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Result<int> Inventory::RecordCommissioning(const Commissioning& c, const QString& pdfSha256) {
+    using R = Result<int>;
+    const std::optional<QString> sha = Sha256Text(pdfSha256);
+    if (!sha)
+        return R::Failed(QStringLiteral("the report's SHA-256 is not 64 hexadecimal digits"));
+    for (const QString* text : {&c.site, &c.gate, &c.installer})
+        if (HasNul(*text))
+            return R::Failed(QStringLiteral("a commissioning's text holds a NUL character"));
+    ReaderConfig config = c.config;
+    if (config.identity.serial && *config.identity.serial != c.serial)
+        return R::Failed(QStringLiteral("the commissioning of %1 holds the configuration of %2")
+                             .arg(SerialHex(c.serial), SerialHex(*config.identity.serial)));
+    config.identity.serial = c.serial;
+    const QString document = QString::fromUtf8(CommissioningToJsonText(c));
+    int number = 0;
+    const Outcome o = s_->Transaction([&] {
+        const QString now = Now();
+        const QString serial = Packed(c.serial);
+        RecordedVersion version;
+        if (!Seen(*s_, {c.serial, c.model, c.firmware, QString()}, now) ||
+            !StoreIfChanged(*s_, config, QStringLiteral("commissioning"), login_, host_, now,
+                            &version) ||
+            !s_->Run(
+                QStringLiteral("SELECT MAX(number) FROM fleet_commissionings WHERE serial = ?"),
+                {serial}))
+            return false;
+        // Two records at once take the same number: the second clashes on
+        // the key and runs again.
+        number = s_->Scalar(0).toInt() + 1;
+        return s_->Run(QStringLiteral("INSERT INTO fleet_commissionings (serial, number, "
+                                      "finished_at, recorded_at, login, host, version, language, "
+                                      "site, gate, installer, pdf_sha256, document) VALUES (?, ?, "
+                                      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {serial, number, StoredTime(c.at), now, Text(login_), Text(host_),
+                        version.version, static_cast<qint64>(c.language), Text(c.site),
+                        Text(c.gate), Text(c.installer), Text(*sha), document}) &&
+               InsertSteps(*s_, serial, number, c.steps);
+    });
+    return o.Ok() ? R::Of(number) : R::Failed(o.error);
+}
+
 // ------------------------------------------------------------------ queries
 
 namespace {
@@ -560,6 +636,82 @@ Result<std::vector<ReaderRow>> Inventory::Find(const QStringList& conditions) {
     }
     s_->FinishAll();
     return R::Of(std::move(rows));
+}
+
+Result<std::vector<CommissioningRow>> Inventory::Commissionings(const Serial& serial) {
+    using R = Result<std::vector<CommissioningRow>>;
+    if (!s_->OnOwnThread())
+        return R::Failed(Unusable());
+    ReaderRow reader;
+    if (!ReadRow(*s_, serial, &reader))
+        return R::Failed(s_->Error());
+    const QString count =
+        QStringLiteral("(SELECT COUNT(*) FROM fleet_commissioning_steps s WHERE s.serial = "
+                       "c.serial AND s.number = c.number AND s.result = '%1')");
+    if (!s_->Run(QStringLiteral("SELECT c.number, c.finished_at, c.recorded_at, c.login, c.host, "
+                                "c.version, c.language, c.site, c.gate, c.installer, "
+                                "c.pdf_sha256, ") +
+                     count.arg(StepResultName(StepResult::Passed)) + QStringLiteral(", ") +
+                     count.arg(StepResultName(StepResult::Failed)) + QStringLiteral(", ") +
+                     count.arg(StepResultName(StepResult::Skipped)) +
+                     QStringLiteral(" FROM fleet_commissionings c WHERE c.serial = ? ORDER BY "
+                                    "c.number DESC"),
+                 {Packed(serial)}))
+        return R::Failed(s_->Error());
+    std::vector<CommissioningRow> rows;
+    while (s_->Last().next()) {
+        const QSqlQuery& q = s_->Last();
+        CommissioningRow r;
+        r.number = q.value(0).toInt();
+        r.at = q.value(1).toString().isEmpty() ? QDateTime() : Time(q.value(1));
+        r.recordedAt = Time(q.value(2));
+        r.login = q.value(3).toString();
+        r.host = q.value(4).toString();
+        r.version = q.value(5).toInt();
+        r.language = static_cast<std::uint32_t>(q.value(6).toLongLong());
+        r.site = q.value(7).toString();
+        r.gate = q.value(8).toString();
+        r.installer = q.value(9).toString();
+        r.pdfSha256 = q.value(10).toString();
+        r.passed = q.value(11).toInt();
+        r.failed = q.value(12).toInt();
+        r.skipped = q.value(13).toInt();
+        rows.push_back(r);
+    }
+    s_->FinishAll();
+    return R::Of(std::move(rows));
+}
+
+Result<Commissioning> Inventory::LoadCommissioning(const Serial& serial, int number) {
+    using R = Result<Commissioning>;
+    if (!s_->OnOwnThread())
+        return R::Failed(Unusable());
+    ReaderRow reader;
+    if (!ReadRow(*s_, serial, &reader))
+        return R::Failed(s_->Error());
+    if (!s_->Run(QStringLiteral("SELECT MAX(number) FROM fleet_commissionings WHERE serial = ?"),
+                 {Packed(serial)}))
+        return R::Failed(s_->Error());
+    const int latest = s_->Scalar(0).toInt();
+    if (latest == 0)
+        return R::Failed(QStringLiteral("no commissioning of %1 is stored").arg(SerialHex(serial)));
+    const int wanted = number == 0 ? latest : number;
+    if (!s_->Run(QStringLiteral("SELECT document FROM fleet_commissionings WHERE serial = ? AND "
+                                "number = ?"),
+                 {Packed(serial), wanted}))
+        return R::Failed(s_->Error());
+    const bool found = s_->Last().next();
+    const QByteArray document = found ? s_->Last().value(0).toString().toUtf8() : QByteArray();
+    s_->FinishAll();
+    if (!found)
+        return R::Failed(
+            QStringLiteral("%1 has no commissioning %2 (1 to %3 are stored)")
+                .arg(SerialHex(serial), QString::number(wanted), QString::number(latest)));
+    Result<Commissioning> c = CommissioningFromJsonText(document);
+    if (!c.Ok())
+        return R::Failed(QStringLiteral("commissioning %1 of %2 does not read: %3")
+                             .arg(QString::number(wanted), SerialHex(serial), c.error));
+    return c;
 }
 
 } // namespace fleet

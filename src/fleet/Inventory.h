@@ -9,6 +9,7 @@
 // ends report "not recorded" with it.
 #pragma once
 
+#include "Commissioning.h"
 #include "Location.h"
 #include "Outcome.h"
 #include "ReaderConfig.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,6 +150,23 @@ struct VersionDiff {
     std::vector<reader::Difference> differences;
 };
 
+struct CommissioningRow {
+    int number = 0; // 1, 2, ... per reader
+    QDateTime at;   // the commissioning's own time (Commissioning::at)
+    QDateTime recordedAt;
+    QString login;
+    QString host;
+    int version = 0; // the configuration version it was made on
+    std::uint32_t language = 0;
+    QString site;
+    QString gate;
+    QString installer;
+    QString pdfSha256; // hex; empty: no report was saved
+    int passed = 0;
+    int failed = 0;
+    int skipped = 0;
+};
+
 class Inventory {
 public:
     ~Inventory();
@@ -172,6 +191,11 @@ public:
     Result<CheckResult> RecordCheck(const reader::ReaderConfig& config);
     // Only the labels given change.
     Outcome SetLabels(const Serial& serial, const Labels& labels);
+    // Stores a commissioning whole, in one transaction: the reader seen, its
+    // configuration as a version (cause "commissioning"; the latest one when
+    // the values are the same), the commissioning with each step's result as
+    // rows of their own, and its JSON text for the report.
+    Result<int> RecordCommissioning(const Commissioning& c, const QString& pdfSha256); // its number
 
     // ----------------------------------------------------------- queries
     // A serial's 7 bytes in hex, or the read-out's text form where it names
@@ -191,6 +215,9 @@ public:
     // The readers whose latest configuration holds every "section.key=value"
     // ("channel1.tag_memory_s=5"); values are read as the file reads them.
     Result<std::vector<ReaderRow>> Find(const QStringList& conditions);
+    Result<std::vector<CommissioningRow>> Commissionings(const Serial& serial); // newest first
+    // 0: the latest.
+    Result<Commissioning> LoadCommissioning(const Serial& serial, int number = 0);
 
 private:
     explicit Inventory(std::unique_ptr<SqlSession> session);

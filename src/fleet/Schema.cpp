@@ -46,6 +46,25 @@ const std::vector<Migration>& Migrations() {
                  "NULL, version INTEGER)"),
              QStringLiteral("CREATE INDEX fleet_events_by_reader ON fleet_events (serial, id)"),
          }},
+        {2,
+         {
+             // A commissioning as the wizard finished it: numbered per reader,
+             // its whole JSON document for the report, the facts a list shows.
+             QStringLiteral(
+                 "CREATE TABLE fleet_commissionings (serial TEXT NOT NULL REFERENCES "
+                 "fleet_readers (serial), number INTEGER NOT NULL, finished_at TEXT NOT NULL, "
+                 "recorded_at TEXT NOT NULL, login TEXT NOT NULL, host TEXT NOT NULL, version "
+                 "INTEGER NOT NULL, language INTEGER NOT NULL, site TEXT NOT NULL, gate TEXT NOT "
+                 "NULL, installer TEXT NOT NULL, pdf_sha256 TEXT NOT NULL, document TEXT NOT "
+                 "NULL, PRIMARY KEY (serial, number))"),
+             // Each step's result as data of its own, for queries over a fleet.
+             QStringLiteral(
+                 "CREATE TABLE fleet_commissioning_steps (serial TEXT NOT NULL, number INTEGER "
+                 "NOT NULL, step INTEGER NOT NULL, kind TEXT NOT NULL, channel INTEGER NOT NULL, "
+                 "result TEXT NOT NULL, reason TEXT NOT NULL, started TEXT NOT NULL, finished "
+                 "TEXT NOT NULL, PRIMARY KEY (serial, number, step), FOREIGN KEY (serial, "
+                 "number) REFERENCES fleet_commissionings (serial, number))"),
+         }},
     };
     return steps;
 }

@@ -9,7 +9,7 @@ namespace fleet {
 class SqlSession;
 
 // The schema this program writes.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Makes a new, empty database an inventory, or brings an older inventory up
 // to kSchemaVersion. Refuses, and changes nothing in, a database that holds

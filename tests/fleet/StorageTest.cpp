@@ -49,7 +49,7 @@ TEST_P(StorageTest, AnInventoryOfANewerVersionIsRefusedAndLeftAsItIs) {
     if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(FileBytes(location.path), before);
     }
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_schema"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_schema"), kSchemaVersion + 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM fleet_versions"), 1);
 }
 

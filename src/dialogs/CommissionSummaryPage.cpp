@@ -1,0 +1,103 @@
+#include "CommissionSummaryPage.h"
+
+#include "Commission.h"
+#include "CommissionIdentityPage.h"
+#include "CommissioningReport.h"
+#include "FleetRecorder.h"
+#include "LcUnitXE.h"
+#include "ReaderConfigCommands.h"
+#include "ReportDocument.h"
+#include "Sleep.h"
+#include "StrngUtils.h"
+#include "ToolWindow.h"
+#include "TxtConst.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QVBoxLayout>
+
+namespace {
+
+// The interface language; English where no language file is loaded.
+std::uint32_t InterfaceLanguage() {
+    return oActiveLcf != nullptr ? oActiveLcf->LCID() : 1033;
+}
+
+QString FileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+TCommissionSummaryPage::TCommissionSummaryPage(TCommissionRun& run, const QString& settingsFile,
+                                               QWidget* parent)
+    : TCommissionPage(run, parent), settingsFile_(settingsFile) {
+    setObjectName(QStringLiteral("pgSummary"));
+    setTitle(ResText(SCmsSummaryTitle));
+    setSubTitle(ResText(SCmsSummaryText));
+
+    memSteps = new TMemo(this);
+    memSteps->setObjectName(QStringLiteral("memSteps"));
+    memSteps->setReadOnly(true);
+    memSteps->setAccessibleName(ResText(SCmsSummaryTitle));
+    memSteps->setMinimumSize(440, 180);
+    btnSaveReport = CreateButton("btnSaveReport", ResText(SCmsSaveReport), this);
+    btnSaveReport->setAutoDefault(false);
+    btnSaveReport->OnClick = [this] { btnSaveReportClick(); };
+    lblReport = new TLabel(QString(), this);
+    lblReport->setObjectName(QStringLiteral("lblReport"));
+    lblReport->setWordWrap(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(btnSaveReport);
+    row->addWidget(lblReport, 1);
+    Body()->addWidget(memSteps, 1);
+    Body()->addLayout(row);
+    edtSkipReason->setVisible(false);
+    btnSkip->setVisible(false);
+}
+
+// A report saved on an earlier visit shows other steps or another moment:
+// it is not this commissioning's.
+void TCommissionSummaryPage::BeginPage() {
+    fleet::Commissioning& c = Run().commissioning;
+    const QDateTime now = platform::Now();
+    c.at = now.addMSecs(-now.time().msec());
+    c.language = InterfaceLanguage();
+    c.steps = static_cast<TfrmCommission*>(wizard())->AllSteps();
+    reportSha256_.clear();
+    lblReport->SetCaption(ResText(SCmsReportNone));
+    QStringList lines;
+    for (const fleet::CommissioningStep& s : c.steps) {
+        QString state = PickWord(ResText(SRptResultWords), static_cast<int>(s.result));
+        if (!s.reason.isEmpty())
+            state += QStringLiteral(" (") + s.reason + QLatin1Char(')');
+        lines << FormatText(ResText(SCmsStepLine), {report::StepName(s), state});
+    }
+    memSteps->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TCommissionSummaryPage::btnSaveReportClick() {
+    QString fileName;
+    if (!ChooseSaveFile(this, ResText(SCmsReportFilter), QStringLiteral("pdf"), fileName))
+        return;
+    const fleet::Outcome saved = report::SaveCommissioningReport(Run().commissioning, fileName);
+    if (!saved.Ok()) {
+        platform::Application()->MessageDlg(
+            FormatText(ResText(SCmsReportNotSaved), {fileName, saved.error}), mtError, mbOK);
+        return;
+    }
+    reportSha256_ = FileSha256(fileName);
+    lblReport->SetCaption(FormatText(ResText(SCmsReportSaved), {fileName}));
+}
+
+// Finish: the commissioning goes to the inventory as the report drew it.
+bool TCommissionSummaryPage::validatePage() {
+    KeepLastUse(Run().commissioning, settingsFile_);
+    return true;
+}
