@@ -1,6 +1,8 @@
 // The steady story of vehicles at the reader's two gates. Vehicle k arrives
-// at origin + k * interval on channel 1 (k even) or 2 (k odd) and runs
-// through six events; inputs and held tags follow the same timeline.
+// at origin + k * interval on channel 1 (k even) or 2 (k odd), or always on
+// the one channel of a script, and runs through six events; inputs and held
+// tags follow the same timeline. A frozen input never changes and makes no
+// events.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +29,12 @@ struct GateEvent {
 
 class GateTraffic {
 public:
-    // intervalMs 0: no traffic.
-    GateTraffic(std::int64_t originMs, std::int64_t intervalMs);
+    // intervalMs 0 or no channel: no traffic. channels: bit 0 channel 1,
+    // bit 1 channel 2; frozenInputs: bits as InputsAt gives them.
+    GateTraffic(std::int64_t originMs, std::int64_t intervalMs, std::uint8_t channels,
+                std::uint16_t frozenInputs);
+
+    std::int64_t OriginMs() const { return originMs_; }
 
     // Events with fromMs < atMs <= toMs, oldest first, at most the last `limit`.
     std::vector<GateEvent> EventsBetween(std::int64_t fromMs, std::int64_t toMs,
@@ -43,9 +49,16 @@ private:
         std::int64_t permille; // position within the vehicle's interval
     };
     bool PhaseAt(std::int64_t ms, Phase& phase) const;
+    std::uint8_t ChannelOf(std::int64_t vehicle) const;
+    // False for the events of a frozen input.
+    bool Makes(std::uint16_t input, std::uint8_t channel) const;
+    // Fewest events a vehicle makes on any of the channels.
+    std::int64_t FewestEventsPerVehicle() const;
 
     std::int64_t originMs_;
     std::int64_t intervalMs_;
+    std::uint8_t channels_;
+    std::uint16_t frozenInputs_;
 };
 
 } // namespace klx45r

@@ -26,6 +26,7 @@ constexpr std::size_t kMostMessages = 100;
 constexpr std::size_t kLargestFile = 1 << 20;
 constexpr unsigned kLongestTimeoutMs = 60000;
 constexpr unsigned kLongestTrafficIntervalS = 3600;
+constexpr std::size_t kMostRadioShares = 100;
 
 struct Entry {
     std::string key;
@@ -172,6 +173,70 @@ std::function<bool(const std::string&)> Number(T& target, unsigned long min, uns
     };
 }
 
+template <typename T>
+std::function<bool(const std::string&)> OptionalNumber(std::optional<T>& target, unsigned long min,
+                                                       unsigned long max) {
+    return [&target, min, max](const std::string& text) {
+        T value{};
+        if (!Number(value, min, max)(text)) {
+            return false;
+        }
+        target = value;
+        return true;
+    };
+}
+
+// Numbers in min..max separated by commas, at most `most` of them.
+bool ParseList(const std::string& text, unsigned long min, unsigned long max, std::size_t most,
+               std::vector<unsigned long>& values) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        unsigned long value = 0;
+        if (values.size() == most ||
+            !ParseNumber(Trim(text.substr(start, comma - start)), min, max, value)) {
+            return false;
+        }
+        values.push_back(value);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+// "1", "2" or "1,2" into bit 0 for channel 1 and bit 1 for channel 2.
+std::function<bool(const std::string&)> Channels(std::uint8_t& target) {
+    return [&target](const std::string& text) {
+        std::vector<unsigned long> channels;
+        if (!ParseList(text, 1, 2, 2, channels)) {
+            return false;
+        }
+        std::uint8_t mask = 0;
+        for (const unsigned long channel : channels) {
+            const auto bit = static_cast<std::uint8_t>(1u << (channel - 1));
+            if ((mask & bit) != 0) {
+                return false;
+            }
+            mask |= bit;
+        }
+        target = mask;
+        return true;
+    };
+}
+
+// Percentages, one for each radio test in turn: "90" or "30, 60, 95".
+std::function<bool(const std::string&)> Shares(std::vector<std::uint8_t>& target) {
+    return [&target](const std::string& text) {
+        std::vector<unsigned long> shares;
+        if (!ParseList(text, 0, 100, kMostRadioShares, shares)) {
+            return false;
+        }
+        target.assign(shares.begin(), shares.end());
+        return true;
+    };
+}
+
 // "a.b.c.d" into four bytes in text order.
 std::function<bool(const std::string&)> Ip(std::uint8_t (&target)[4]) {
     return [&target](const std::string& text) {
@@ -263,17 +328,6 @@ std::function<bool(const std::string&)> Operation(Fault& fault) {
     };
 }
 
-std::function<bool(const std::string&)> Address(std::optional<std::uint16_t>& target) {
-    return [&target](const std::string& text) {
-        std::uint16_t address = 0;
-        if (!Number(address, 1, 254)(text)) {
-            return false;
-        }
-        target = address;
-        return true;
-    };
-}
-
 std::function<bool(const std::string&)> Emulator(std::string& target) {
     return [&target](const std::string& text) {
         if (!text.empty() && !ParseEndpoint(text)) {
@@ -294,9 +348,20 @@ KeyTable BusKeys(BusConfig& config) {
             {"emulator", Emulator(config.emulator)}};
 }
 
-KeyTable ReaderKeys(ReaderState& r) {
+// A reader of the file, with what its serial and its pace are to be made of.
+struct ReaderSection {
+    ReaderState state;
+    std::string name;
+    bool serialGiven = false;
+    std::optional<unsigned> trafficIntervalS;
+    std::optional<unsigned> trafficIntervalMs;
+};
+
+KeyTable ReaderKeys(ReaderSection& section) {
+    ReaderState& r = section.state;
     ReaderParams& p = r.params;
     NetworkConfigRecord& n = r.network;
+    ReaderScript& script = r.script;
     return {{"address", Number(r.address, 1, 254)},
             {"ip", Ip(n.ReaderIp)},
             {"gateway", Ip(n.GateIp)},
@@ -322,14 +387,22 @@ KeyTable ReaderKeys(ReaderState& r) {
             {"relay34_active", Number(p.relays.active34, 0, 0xFFFF)},
             {"inputs", Number(r.inputs, 0, 0xFFFF)},
             {"tags1", Number(r.tags[0], 0, 0xFFFF)},
-            {"tags2", Number(r.tags[1], 0, 0xFFFF)}};
+            {"tags2", Number(r.tags[1], 0, 0xFFFF)},
+            {"traffic_interval_s",
+             OptionalNumber(section.trafficIntervalS, 0, kLongestTrafficIntervalS)},
+            {"traffic_interval_ms",
+             OptionalNumber(section.trafficIntervalMs, 0, kLongestTrafficIntervalS * 1000)},
+            {"traffic_channels", Channels(script.trafficChannels)},
+            {"frozen_inputs", Number(script.frozenInputs, 0, 0xFFFF)},
+            {"radio_share1", Shares(script.radioShares[0])},
+            {"radio_share2", Shares(script.radioShares[1])}};
 }
 
 KeyTable FaultKeys(Fault& fault) {
     return {{"operation", Operation(fault)},
             {"status", Number(fault.status, 1, 0xFFFF)},
             {"count", Count(fault)},
-            {"address", Address(fault.address)}};
+            {"address", OptionalNumber(fault.address, 1, 254)}};
 }
 
 void ApplyKeys(const Section& section, const KeyTable& keys, Reporter& report) {
@@ -346,15 +419,10 @@ void ApplyKeys(const Section& section, const KeyTable& keys, Reporter& report) {
     }
 }
 
-// A reader of the file, with what its serial is to be made of.
-struct ReaderSection {
-    ReaderState state;
-    std::string name;
-    bool serialGiven = false;
-};
-
 void AddReader(const Section& section, std::vector<ReaderSection>& readers, Reporter& report) {
-    ReaderSection reader{DefaultReaderState(), section.name, false};
+    ReaderSection reader;
+    reader.state = DefaultReaderState();
+    reader.name = section.name;
     ReaderState& state = reader.state;
     // A bad address leaves the reader without one rather than at the
     // default, where it would take another reader's place.
@@ -362,8 +430,14 @@ void AddReader(const Section& section, std::vector<ReaderSection>& readers, Repo
         state.address = 0;
     }
     const auto serialBefore = state.serial;
-    ApplyKeys(section, ReaderKeys(state), report);
+    ApplyKeys(section, ReaderKeys(reader), report);
     reader.serialGiven = state.serial != serialBefore;
+    // Milliseconds win over seconds, as in [bus].
+    if (reader.trafficIntervalMs) {
+        state.script.trafficIntervalMs = *reader.trafficIntervalMs;
+    } else if (reader.trafficIntervalS) {
+        state.script.trafficIntervalMs = *reader.trafficIntervalS * 1000;
+    }
     state.factory = state.params;
     const std::string name = "[" + Printable(section.name) + "]";
     if (state.address == 0) {

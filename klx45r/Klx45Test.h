@@ -7,7 +7,8 @@
 //                   clock. With a manual clock a time-out advances the clock
 //                   instead of sleeping; with a clock function it costs nothing.
 //   SetTimeout      the time-out of calls that reach no reader (ms, 0 = none).
-//   SetTrafficInterval  seconds between vehicles at the gates (0 = no traffic).
+//   SetTrafficInterval  seconds between vehicles at the gates (0 = no traffic);
+//                   a reader whose script gives its own pace keeps it.
 //   InjectFault     make an operation answer a status once, N times or always,
 //                   optionally only for one reader address.
 //   SetRecording    keep every call in memory; CallLog gives the trace lines,
@@ -49,6 +50,20 @@ struct ReaderParams {
     RelayState relays;
 };
 
+// What KLX45R.ini scripts at a reader's gates and radio.
+struct ReaderScript {
+    // Milliseconds between vehicles at this reader (0: none); empty: the bus's pace.
+    std::optional<std::uint32_t> trafficIntervalMs;
+    // The channels vehicles come to, in turn: bit 0 channel 1, bit 1 channel 2.
+    std::uint8_t trafficChannels = 3;
+    // Inputs (bits as in ReaderState::inputs) that keep the value of inputs;
+    // the traffic makes no events of them.
+    std::uint16_t frozenInputs = 0;
+    // Per channel, the test tag's receptions in percent of the etalon's, one
+    // entry per radio test in turn, the last repeating; empty: 90.
+    std::array<std::vector<std::uint8_t>, 2> radioShares{};
+};
+
 struct ReaderState {
     std::uint16_t address = 1;
     TReaderVersion version{};
@@ -65,6 +80,7 @@ struct ReaderState {
     // Inputs and tags held besides those of the traffic at the gates.
     std::uint16_t inputs = 0;
     std::array<std::uint16_t, 2> tags{};
+    ReaderScript script;
     std::size_t pendingTransactions = 0; // read-only: transactions not yet asked for
 };
 

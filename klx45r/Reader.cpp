@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint16_t kModeCount = 5;
 constexpr std::uint16_t kHighestAddress = 240;
 constexpr std::uint8_t kRadioMarker = 0x5A;
+constexpr std::uint8_t kDefaultRadioShare = 90;
 
 TAccessConfig DefaultAccess() {
     TAccessConfig access{};
@@ -95,10 +96,10 @@ std::string IpText(std::uint32_t ip) {
            std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
 }
 
-Reader::Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t trafficIntervalMs)
-    : state_(state), traffic_(nowMs, trafficIntervalMs) {
+Reader::Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t busIntervalMs)
+    : state_(state), busIntervalMs_(busIntervalMs), traffic_(TrafficFrom(nowMs)) {
     ApplyNetwork();
-    RestartTraffic(nowMs, trafficIntervalMs);
+    RestartTraffic(nowMs, busIntervalMs);
 }
 
 ReaderState Reader::Snapshot() const {
@@ -107,10 +108,23 @@ ReaderState Reader::Snapshot() const {
     return snapshot;
 }
 
-void Reader::RestartTraffic(std::int64_t nowMs, std::int64_t intervalMs) {
-    traffic_ = GateTraffic(nowMs, intervalMs);
+void Reader::RestartTraffic(std::int64_t nowMs, std::int64_t busIntervalMs) {
+    busIntervalMs_ = busIntervalMs;
+    traffic_ = TrafficFrom(nowMs);
     loggedUntilMs_ = nowMs - 1;
     radioTests_ = {};
+}
+
+void Reader::Update(const ReaderState& state, std::int64_t nowMs) {
+    CatchUp(nowMs);
+    state_ = state;
+    traffic_ = TrafficFrom(traffic_.OriginMs());
+}
+
+GateTraffic Reader::TrafficFrom(std::int64_t originMs) const {
+    const ReaderScript& script = state_.script;
+    return GateTraffic(originMs, script.trafficIntervalMs.value_or(busIntervalMs_),
+                       script.trafficChannels, script.frozenInputs);
 }
 
 void Reader::CatchUp(std::int64_t nowMs) {
@@ -192,16 +206,28 @@ DeviceStatus Reader::SetDateTime(ByteReader& in, std::int64_t nowMs) {
     return dsOK;
 }
 
+std::uint8_t Reader::RadioShare(std::size_t index) const {
+    const std::vector<std::uint8_t>& shares = state_.script.radioShares[index];
+    if (shares.empty()) {
+        return kDefaultRadioShare;
+    }
+    return shares[std::min(radioTestsDone_[index], shares.size() - 1)];
+}
+
 DeviceStatus Reader::StopRadioTest(ByteReader& in, ByteWriter& out, std::int64_t nowMs) {
     const std::size_t index = ChannelIndex(in);
     std::uint16_t etalonCount = 0;
     std::uint16_t testCount = 0;
     if (radioTests_[index] && state_.params.channels[index].active != 0) {
-        // About ten receptions a second of the etalon, nine of the test tag.
+        // About ten receptions a second of the etalon, the script's share of
+        // them of the test tag.
         const RadioTest& test = *radioTests_[index];
         const std::int64_t elapsed = std::max<std::int64_t>(0, nowMs - test.startMs);
         etalonCount = test.etalonTag != 0 ? Saturate16(elapsed / 100) : 0;
-        testCount = test.testTag != 0 ? Saturate16(elapsed * 9 / 1000) : 0;
+        testCount = test.testTag != 0 ? Saturate16(elapsed * RadioShare(index) / 10000) : 0;
+    }
+    if (radioTests_[index]) {
+        ++radioTestsDone_[index];
     }
     radioTests_[index].reset();
     out.Put16(etalonCount);

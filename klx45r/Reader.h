@@ -23,7 +23,9 @@ class Reader {
 public:
     static constexpr std::size_t kLogLimit = 1000;
 
-    Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t trafficIntervalMs);
+    // busIntervalMs: the bus's pace of vehicles, for a reader whose script
+    // gives none of its own.
+    Reader(const ReaderState& state, std::int64_t nowMs, std::int64_t busIntervalMs);
 
     // The snapshot the test interface shows, with the pending count filled in.
     ReaderState Snapshot() const;
@@ -34,7 +36,10 @@ public:
     std::uint32_t AnsweringIp() const { return answeringIp_; }
     void ApplyNetwork() { answeringIp_ = ReaderIpOf(state_.network); }
 
-    void RestartTraffic(std::int64_t nowMs, std::int64_t intervalMs);
+    void RestartTraffic(std::int64_t nowMs, std::int64_t busIntervalMs);
+    // A changed state; the traffic up to now follows the old script, the
+    // traffic after it the new one, on the same timeline.
+    void Update(const ReaderState& state, std::int64_t nowMs);
     // Logs the traffic events that happened up to nowMs.
     void CatchUp(std::int64_t nowMs);
     void Push(const TTransactionRec& transaction);
@@ -55,13 +60,18 @@ private:
     DeviceStatus Answer(Command command, ByteReader& in, ByteWriter& out, std::int64_t nowMs);
     DeviceStatus SetFixedBuffer(ByteReader& in, std::size_t size, std::string& text);
     TTransactionRec TransactionOf(const GateEvent& event) const;
+    GateTraffic TrafficFrom(std::int64_t originMs) const;
+    std::uint8_t RadioShare(std::size_t index) const;
 
     ReaderState state_;
     std::uint32_t answeringIp_ = 0;
+    std::int64_t busIntervalMs_;
     GateTraffic traffic_;
     std::int64_t loggedUntilMs_ = 0;
     std::deque<TTransactionRec> log_;
     std::array<std::optional<RadioTest>, 2> radioTests_{};
+    // Radio tests stopped on each channel: the next takes the script's next share.
+    std::array<std::size_t, 2> radioTestsDone_{};
 };
 
 } // namespace klx45r

@@ -163,7 +163,7 @@ bool UpdateReader(std::uint16_t address, const std::function<void(ReaderState&)>
     if (!library.bus.CanTake(changed.address, reader)) {
         return false;
     }
-    reader->State() = changed;
+    reader->Update(changed, library.clock.NowMs());
     reader->ApplyNetwork();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Protocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 namespace klx45r::sim {
 namespace {
 
-const char* const kFirstLine = "klx45r-sim state 1";
+// Version 2 adds each reader's script; a version 1 file is still read.
+const char* const kFirstLine = "klx45r-sim state 2";
+const char* const kFirstLineBeforeScripts = "klx45r-sim state 1";
 const char* const kReaderTag = "reader ";
 // Far above what a bus of 254 readers takes; a bigger file is not ours.
 constexpr std::size_t kLargestFile = 1 << 20;
@@ -54,6 +57,38 @@ void PutParams(ByteWriter& out, const ReaderParams& params) {
     out.Put16(params.relays.time2);
 }
 
+void PutScript(ByteWriter& out, const ReaderScript& script) {
+    out.Put8(script.trafficIntervalMs ? 1 : 0);
+    out.Put32(script.trafficIntervalMs.value_or(0));
+    out.Put8(script.trafficChannels);
+    out.Put16(script.frozenInputs);
+    for (const std::vector<std::uint8_t>& shares : script.radioShares) {
+        // The configuration gives at most a hundred.
+        const std::size_t count = std::min<std::size_t>(shares.size(), 0xFF);
+        out.Put8(static_cast<std::uint8_t>(count));
+        out.PutBytes(shares.data(), count);
+    }
+}
+
+bool GetScript(ByteReader& in, ReaderScript& script) {
+    const std::uint8_t ownPace = in.Get8();
+    const std::uint32_t intervalMs = in.Get32();
+    script.trafficIntervalMs = ownPace != 0 ? std::optional(intervalMs) : std::nullopt;
+    script.trafficChannels = in.Get8();
+    script.frozenInputs = in.Get16();
+    for (std::vector<std::uint8_t>& shares : script.radioShares) {
+        shares.assign(in.Get8(), 0);
+        if (!shares.empty()) {
+            in.GetBytes(shares.data(), shares.size());
+        }
+        if (std::any_of(shares.begin(), shares.end(),
+                        [](std::uint8_t share) { return share > 100; })) {
+            return false;
+        }
+    }
+    return ownPace <= 1 && script.trafficChannels >= 1 && script.trafficChannels <= 3;
+}
+
 void GetParams(ByteReader& in, ReaderParams& params) {
     params.mode = in.Get16();
     for (ChannelState& channel : params.channels) {
@@ -90,10 +125,11 @@ std::vector<std::uint8_t> ReaderBytes(const ReaderState& r) {
     out.Put16(r.inputs);
     out.Put16(r.tags[0]);
     out.Put16(r.tags[1]);
+    PutScript(out, r.script);
     return bytes;
 }
 
-bool ReaderFromBytes(const std::vector<std::uint8_t>& bytes, ReaderState& r) {
+bool ReaderFromBytes(const std::vector<std::uint8_t>& bytes, bool withScript, ReaderState& r) {
     ByteReader in(bytes);
     r.address = in.Get16();
     in.GetBytes(&r.version, sizeof r.version);
@@ -115,6 +151,9 @@ bool ReaderFromBytes(const std::vector<std::uint8_t>& bytes, ReaderState& r) {
     r.inputs = in.Get16();
     r.tags[0] = in.Get16();
     r.tags[1] = in.Get16();
+    if (withScript && !GetScript(in, r.script)) {
+        return false;
+    }
     return in.Ok() && in.AtEnd() && fixed <= 1 && r.address != 0;
 }
 
@@ -166,17 +205,18 @@ std::string StateText(const std::vector<ReaderState>& readers) {
 std::optional<std::vector<ReaderState>> ParseState(const std::string& text, std::string& error) {
     std::istringstream lines(text);
     std::string line;
-    if (!std::getline(lines, line) || line != kFirstLine) {
+    if (!std::getline(lines, line) || (line != kFirstLine && line != kFirstLineBeforeScripts)) {
         error = "line 1: not a state file of this emulator";
         return std::nullopt;
     }
+    const bool withScripts = line == kFirstLine;
     std::vector<ReaderState> readers;
     for (int number = 2; std::getline(lines, line); ++number) {
         const std::string tag = kReaderTag;
         std::vector<std::uint8_t> bytes;
         ReaderState reader;
         if (line.compare(0, tag.size(), tag) != 0 || !FromHex(line.substr(tag.size()), bytes) ||
-            !ReaderFromBytes(bytes, reader)) {
+            !ReaderFromBytes(bytes, withScripts, reader)) {
             error = "line " + std::to_string(number) + ": not a reader";
             return std::nullopt;
         }

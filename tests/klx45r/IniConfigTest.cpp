@@ -135,6 +135,11 @@ TEST_P(BadIniTest, NamesTheProblemAndKeepsTheDefault) {
     EXPECT_EQ(reader->name, defaults.name);
     EXPECT_EQ(reader->serial, serialOfTheSection);
     EXPECT_EQ(reader->network.ReaderIp[3], 198);
+    EXPECT_FALSE(reader->script.trafficIntervalMs.has_value());
+    EXPECT_EQ(reader->script.trafficChannels, 3);
+    EXPECT_EQ(reader->script.frozenInputs, 0);
+    EXPECT_TRUE(reader->script.radioShares[0].empty());
+    EXPECT_TRUE(reader->script.radioShares[1].empty());
     StartRs485();
     uint16_t mode = 0;
     const std::int64_t before = Now();
@@ -160,9 +165,96 @@ const BadIniCase kBadInis[] = {
     {"DuplicateKey", "address = 9", "key address repeated"},
     {"DuplicateSection", "[reader1]", "appears again"},
     {"UnknownSection", "[gates]", "unknown section [gates]"},
+    {"IntervalTooLong", "traffic_interval_s = 3601", "for key traffic_interval_s in [reader1]"},
+    {"IntervalMsTooLong", "traffic_interval_ms = 3600001", "for key traffic_interval_ms"},
+    {"IntervalNegative", "traffic_interval_ms = -1", "for key traffic_interval_ms"},
+    {"ChannelThree", "traffic_channels = 3", "bad value \"3\" for key traffic_channels"},
+    {"ChannelsAsMask", "traffic_channels = 12", "for key traffic_channels"},
+    {"ChannelRepeated", "traffic_channels = 1,1", "for key traffic_channels"},
+    {"ChannelListEndsInComma", "traffic_channels = 1,", "for key traffic_channels"},
+    {"ChannelsEmpty", "traffic_channels =", "for key traffic_channels"},
+    {"FrozenWord", "frozen_inputs = gate", "for key frozen_inputs"},
+    {"FrozenTooLarge", "frozen_inputs = 65536", "for key frozen_inputs"},
+    {"ShareOverAHundred", "radio_share1 = 101", "for key radio_share1"},
+    {"ShareNegative", "radio_share1 = -5", "for key radio_share1"},
+    {"ShareListWithAGap", "radio_share2 = 30,,60", "for key radio_share2"},
+    {"ShareListWithAWord", "radio_share2 = 30, most", "for key radio_share2"},
+    {"ShareFraction", "radio_share2 = 92.5", "for key radio_share2"},
+    {"TooManyShares",
+     [] {
+         std::string text = "radio_share1 = 1";
+         for (int i = 0; i < 100; ++i) {
+             text += ",1";
+         }
+         return text;
+     }(),
+     "for key radio_share1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Klx45r, BadIniTest, ::testing::ValuesIn(kBadInis),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reader's script: its own pace of vehicles, the channels they come to,
+// inputs that never change, and the test tag's share of radio receptions.
+struct ScriptCase {
+    const char* name;
+    std::string keys;
+    std::optional<std::uint32_t> intervalMs;
+    std::uint8_t channels;
+    std::uint16_t frozen;
+    std::vector<std::uint8_t> shares1;
+    std::vector<std::uint8_t> shares2;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScriptKeysTest : public IniConfigTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(ScriptKeysTest, ReaderTakesItsScript) {
+    const ScriptCase& c = GetParam();
+    EXPECT_EQ(ResetFromIni("[bus]\ntraffic_interval_s = 9\n[reader1]\naddress = 2\n" + c.keys +
+                           "\n[reader2]\naddress = 3\n"),
+              std::vector<std::string>{});
+    const auto reader = FindReader(2);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->script.trafficIntervalMs, c.intervalMs);
+    EXPECT_EQ(reader->script.trafficChannels, c.channels);
+    EXPECT_EQ(reader->script.frozenInputs, c.frozen);
+    EXPECT_EQ(reader->script.radioShares[0], c.shares1);
+    EXPECT_EQ(reader->script.radioShares[1], c.shares2);
+    const auto other = FindReader(3);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_FALSE(other->script.trafficIntervalMs.has_value()) << "the script is the reader's own";
+    EXPECT_EQ(other->script.trafficChannels, 3);
+}
+
+const ScriptCase kScripts[] = {
+    {"NoScript", "", std::nullopt, 3, 0, {}, {}},
+    {"OwnIntervalInSeconds", "traffic_interval_s = 2", 2000, 3, 0, {}, {}},
+    {"OwnIntervalInMilliseconds", "traffic_interval_ms = 250", 250, 3, 0, {}, {}},
+    {"MillisecondsWinOverSeconds",
+     "traffic_interval_ms = 250\ntraffic_interval_s = 2",
+     250,
+     3,
+     0,
+     {},
+     {}},
+    {"NoTrafficAtThisReader", "TRAFFIC_INTERVAL_S = 0", 0, 3, 0, {}, {}},
+    {"LongestInterval", "traffic_interval_s = 3600", 3600000, 3, 0, {}, {}},
+    {"ChannelOne", "traffic_channels = 1", std::nullopt, 1, 0, {}, {}},
+    {"ChannelTwo", "traffic_channels = 2", std::nullopt, 2, 0, {}, {}},
+    {"BothChannels", "traffic_channels = 1,2", std::nullopt, 3, 0, {}, {}},
+    {"BothChannelsAnyOrder", "traffic_channels = 2 , 1", std::nullopt, 3, 0, {}, {}},
+    {"FrozenGateOne", "frozen_inputs = 1", std::nullopt, 3, 1, {}, {}},
+    {"AllFrozen", "frozen_inputs = 15", std::nullopt, 3, 15, {}, {}},
+    {"OneShare", "radio_share1 = 50", std::nullopt, 3, 0, {50}, {}},
+    {"ShareList", "radio_share2 = 30, 60,95", std::nullopt, 3, 0, {}, {30, 60, 95}},
+    {"ShareBounds", "radio_share1 = 0\nradio_share2 = 100", std::nullopt, 3, 0, {0}, {100}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, ScriptKeysTest, ::testing::ValuesIn(kScripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniConfigTest, BadBusValuesFallBackToTheirDefaults) {

@@ -39,6 +39,10 @@ ReaderState ChangedReader() {
     r.fixedClockWords = std::array<std::uint32_t, 2>{0x01020304, 0x07E80102};
     r.inputs = 5;
     r.tags = {2, 3};
+    r.script.trafficIntervalMs = 1500;
+    r.script.trafficChannels = 2;
+    r.script.frozenInputs = 4;
+    r.script.radioShares = {std::vector<std::uint8_t>{30, 60, 95}, std::vector<std::uint8_t>{0}};
     return r;
 }
 
@@ -70,6 +74,10 @@ void ExpectSameReader(const ReaderState& a, const ReaderState& b) {
     EXPECT_EQ(a.fixedClockWords, b.fixedClockWords);
     EXPECT_EQ(a.inputs, b.inputs);
     EXPECT_EQ(a.tags, b.tags);
+    EXPECT_EQ(a.script.trafficIntervalMs, b.script.trafficIntervalMs);
+    EXPECT_EQ(a.script.trafficChannels, b.script.trafficChannels);
+    EXPECT_EQ(a.script.frozenInputs, b.script.frozenInputs);
+    EXPECT_EQ(a.script.radioShares, b.script.radioShares);
 }
 
 TEST(StateFile, EveryReaderFieldSurvivesTheFile) {
@@ -82,15 +90,38 @@ TEST(StateFile, EveryReaderFieldSurvivesTheFile) {
     ExpectSameReader((*back)[1], readers[1]);
 }
 
+// A file of the emulator before readers had scripts: the readers come back
+// with no script.
+TEST(StateFile, FileWithoutScriptsIsStillRead) {
+    ReaderState reader = ChangedReader();
+    reader.script = klx45r::ReaderScript{};
+    std::string text = sim::StateText({reader});
+    const std::size_t firstLineEnd = text.find('\n');
+    ASSERT_EQ(text.substr(0, firstLineEnd), "klx45r-sim state 2");
+    // The default script's ten bytes end the reader's line.
+    text = "klx45r-sim state 1" + text.substr(firstLineEnd, text.size() - firstLineEnd - 21) + "\n";
+    std::string error;
+    const auto back = sim::ParseState(text, error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->size(), 1u);
+    ExpectSameReader((*back)[0], reader);
+}
+
 TEST(StateFile, DamagedTextIsRefusedWithItsLine) {
     const std::string good = sim::StateText({ChangedReader(), klx45r::DefaultReaderState()});
     const auto secondReader = good.find("\nreader ", good.find("reader ") + 1) + 1;
+    ReaderState noChannel = ChangedReader();
+    noChannel.script.trafficChannels = 0;
+    ReaderState overFull = ChangedReader();
+    overFull.script.radioShares[1] = {101};
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "line 1"},
         {"some other file\n", "line 1"},
         {good.substr(0, good.size() - 3) + "\n", "line 3"},       // cut short
         {good.substr(0, secondReader) + "reader zz\n", "line 3"}, // not hex
         {good + "reader " + std::string(400, '0') + "\n", "line 4"},
+        {sim::StateText({noChannel}), "line 2"},
+        {sim::StateText({ChangedReader(), overFull}), "line 3"},
     };
     for (const auto& [text, where] : cases) {
         std::string error;

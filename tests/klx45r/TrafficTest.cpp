@@ -1,5 +1,6 @@
 #include "Klx45rFixture.h"
 
+#include <string>
 #include <vector>
 
 namespace klx45r_tests {
@@ -15,11 +16,11 @@ protected:
         klx45r::test::SetTrafficInterval(6); // vehicles at 0 s, 6 s, 12 s ...
     }
 
-    static std::vector<TTransactionRec> Drain() {
+    static std::vector<TTransactionRec> Drain(uint16_t address = 1) {
         std::vector<TTransactionRec> delivered;
         for (;;) {
             TTransactionRec transaction{};
-            EXPECT_EQ(AskTransaction(1, &transaction), dsOK);
+            EXPECT_EQ(AskTransaction(address, &transaction), dsOK);
             if (transaction.EventCode == 0) {
                 return delivered;
             }
@@ -148,6 +149,212 @@ TEST_F(TrafficTest, PushedTransactionsAreDeliveredInOrder) {
     EXPECT_EQ(+events[2].EventCode, 0x300B);
     EXPECT_FALSE(klx45r::test::PushTransaction(99, TTransactionRec{}));
 }
+
+// The traffic and the radio of a reader as its KLX45R.ini section scripts them.
+class ScriptedTrafficTest : public TrafficTest {
+protected:
+    static void Load(const std::string& ini) {
+        const std::vector<std::string> messages = klx45r::test::ResetFromIni(ini);
+        StartRs485();
+        EXPECT_EQ(messages, std::vector<std::string>{});
+    }
+};
+
+TEST_F(ScriptedTrafficTest, ReaderKeepsItsOwnPace) {
+    Load("[bus]\ntraffic_interval_s = 6\n"
+         "[reader1]\naddress = 1\ntraffic_interval_ms = 1000\n"
+         "[reader2]\naddress = 2\n"
+         "[reader3]\naddress = 3\ntraffic_interval_s = 0\n");
+    AdvanceClock(5999);
+    EXPECT_EQ(Drain(1).size(), 36u) << "six vehicles of its own, one a second";
+    EXPECT_EQ(Drain(2).size(), 6u) << "one vehicle at the bus's pace";
+    EXPECT_TRUE(Drain(3).empty()) << "no traffic at this reader";
+
+    klx45r::test::SetTrafficInterval(0);
+    AdvanceClock(3000);
+    EXPECT_FALSE(Drain(1).empty()) << "the bus's pace is not the reader's";
+    EXPECT_TRUE(Drain(2).empty());
+}
+
+struct ChannelCase {
+    const char* name;
+    const char* keys;
+    uint8_t channels[4]; // of vehicles 0 to 3
+};
+
+void PrintTo(const ChannelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrafficChannelTest : public ScriptedTrafficTest,
+                           public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(TrafficChannelTest, VehiclesComeToTheScriptsChannels) {
+    Load(std::string("[bus]\ntraffic_interval_s = 6\n[reader1]\n") + GetParam().keys + "\n");
+    const uint8_t first = GetParam().channels[0];
+    AdvanceClock(1500);
+    uint16_t inputs = 0, tags = 0;
+    ASSERT_EQ(GetInputsState(1, &inputs), dsOK);
+    EXPECT_EQ(inputs, first == 1 ? 0x3 : 0xC) << "car and gate of the first vehicle's channel";
+    ASSERT_EQ(GetNumTags(1, first, &tags), dsOK);
+    EXPECT_EQ(tags, 1);
+
+    AdvanceClock(4 * 6000 - 1 - 1500);
+    const std::vector<TTransactionRec> events = Drain();
+    ASSERT_EQ(events.size(), 24u);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].Channel, GetParam().channels[i / 6]) << "event " << i;
+    }
+}
+
+const ChannelCase kChannels[] = {
+    {"Unscripted", "", {1, 2, 1, 2}},
+    {"ChannelOneOnly", "traffic_channels = 1", {1, 1, 1, 1}},
+    {"ChannelTwoOnly", "traffic_channels = 2", {2, 2, 2, 2}},
+    {"Both", "traffic_channels = 1,2", {1, 2, 1, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, TrafficChannelTest, ::testing::ValuesIn(kChannels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FrozenCase {
+    const char* name;
+    uint16_t frozen;
+    uint16_t held; // the reader's inputs key
+    std::size_t events;
+};
+
+void PrintTo(const FrozenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrozenInputsTest : public ScriptedTrafficTest,
+                         public ::testing::WithParamInterface<FrozenCase> {};
+
+// Two vehicles, one a channel: a frozen input keeps the value of inputs
+// throughout and makes no events; the others change as before.
+TEST_P(FrozenInputsTest, FrozenInputNeverChangesAndMakesNoEvents) {
+    const FrozenCase& c = GetParam();
+    Load("[bus]\ntraffic_interval_s = 6\n[reader1]\nfrozen_inputs = " + std::to_string(c.frozen) +
+         "\ninputs = " + std::to_string(c.held) + "\n");
+    uint16_t seenOn = 0;
+    uint16_t seenOff = 0;
+    for (int step = 0; step < 120; ++step) {
+        AdvanceClock(step == 0 ? 0 : 100);
+        uint16_t inputs = 0;
+        ASSERT_EQ(GetInputsState(1, &inputs), dsOK);
+        EXPECT_EQ(inputs & c.frozen, c.held & c.frozen) << "at " << step * 100 << " ms";
+        seenOn |= inputs;
+        seenOff |= static_cast<uint16_t>(~inputs);
+    }
+    const uint16_t moving = 0xF & ~c.frozen & ~c.held;
+    EXPECT_EQ(seenOn & moving, moving) << "the other inputs still come on";
+    EXPECT_EQ(seenOff & moving, moving) << "and go off";
+
+    const std::vector<TTransactionRec> events = Drain();
+    EXPECT_EQ(events.size(), c.events);
+    for (const TTransactionRec& event : events) {
+        const int shift = event.Channel == 1 ? 0 : 2;
+        const bool gateEvent = event.EventCode == 0x3003 || event.EventCode == 0x3004;
+        const bool carEvent = event.EventCode == 0x3005 || event.EventCode == 0x3006;
+        EXPECT_FALSE(gateEvent && (c.frozen >> shift & 1) != 0)
+            << "gate event " << event.EventCode << " on channel " << +event.Channel;
+        EXPECT_FALSE(carEvent && (c.frozen >> shift & 2) != 0)
+            << "car event " << event.EventCode << " on channel " << +event.Channel;
+    }
+}
+
+const FrozenCase kFrozen[] = {
+    {"GateOneNeverChanges", 0x1, 0x0, 10},
+    {"GateOneStaysOpen", 0x1, 0x1, 10},
+    {"CarTwoNeverSeen", 0x8, 0x0, 10},
+    {"GateTwoStaysOpenWhileCarsCome", 0x4, 0x4, 10},
+    {"BothGates", 0x5, 0x0, 8},
+    {"EverySensor", 0xF, 0x0, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, FrozenInputsTest, ::testing::ValuesIn(kFrozen),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two events a vehicle instead of six: the log still fills with the newest
+// thousand.
+TEST_F(ScriptedTrafficTest, LogOfTagEventsOnlyKeepsTheNewestThousand) {
+    Load("[bus]\ntraffic_interval_s = 6\n[reader1]\nfrozen_inputs = 15\n");
+    AdvanceClock(24LL * 3600 * 1000);
+    EXPECT_EQ(klx45r::test::FindReader(1)->pendingTransactions, 1000u);
+    TTransactionRec oldest{};
+    ASSERT_EQ(AskTransaction(1, &oldest), dsOK);
+    EXPECT_TRUE(oldest.EventCode == 0x3001 || oldest.EventCode == 0x3014) << oldest.EventCode;
+    EXPECT_EQ(oldest.Day, 6);
+    EXPECT_EQ(oldest.Hour, 8) << "five hundred vehicles, fifty minutes back";
+    EXPECT_EQ(oldest.Minute, 17);
+}
+
+// The test interface changes a script mid-way: what happened stays, what
+// comes follows the new script.
+TEST_F(TrafficTest, ScriptChangedThroughTheTestInterfaceActsFromNow) {
+    AdvanceClock(1000);
+    EXPECT_EQ(Drain().size(), 2u) << "car on the loop, tag read";
+    ASSERT_TRUE(
+        klx45r::test::UpdateReader(1, [](klx45r::ReaderState& r) { r.script.frozenInputs = 0x1; }));
+    AdvanceClock(11000);
+    std::vector<uint16_t> channelOne;
+    std::vector<uint16_t> channelTwo;
+    for (const TTransactionRec& event : Drain()) {
+        (event.Channel == 1 ? channelOne : channelTwo).push_back(event.EventCode);
+    }
+    EXPECT_EQ(channelOne, (std::vector<uint16_t>{0x3006, 0x3014, 0x3005}))
+        << "the first car leaves, its gate never opened; the third car comes";
+    EXPECT_EQ(channelTwo.size(), 6u) << "the second gate works as before";
+    uint16_t inputs = 0;
+    ASSERT_EQ(GetInputsState(1, &inputs), dsOK);
+    EXPECT_EQ(inputs, 0x2) << "the third car on the loop, its gate shut";
+}
+
+struct RadioShareCase {
+    const char* name;
+    const char* keys;
+    uint16_t channel;
+    uint16_t tests[4]; // test tag receptions of four cycles of 10 s
+};
+
+void PrintTo(const RadioShareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RadioShareTest : public ScriptedTrafficTest,
+                       public ::testing::WithParamInterface<RadioShareCase> {};
+
+// Each radio test of a channel takes the next share of the list, the last
+// one repeating; a stop with no test running takes none.
+TEST_P(RadioShareTest, TestTagIsHeardAtTheScriptsShare) {
+    const RadioShareCase& c = GetParam();
+    Load(std::string("[bus]\ntraffic_interval_s = 0\n[reader1]\n") + c.keys + "\n");
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(StartRadioTest(1, c.channel, 0x00112233, 0x44556677), dsOK);
+        AdvanceClock(10000);
+        uint16_t channel = c.channel, etalon = 0, test = 0;
+        ASSERT_EQ(StopRadioTest(1, &channel, &etalon, &test), dsOK);
+        EXPECT_EQ(etalon, 100);
+        EXPECT_EQ(test, c.tests[cycle]);
+        ASSERT_EQ(StopRadioTest(1, &channel, &etalon, &test), dsOK);
+        EXPECT_EQ(test, 0) << "nothing running";
+    }
+}
+
+const RadioShareCase kShares[] = {
+    {"Unscripted", "", 1, {90, 90, 90, 90}},
+    {"OneShare", "radio_share1 = 50", 1, {50, 50, 50, 50}},
+    {"OtherChannelUnchanged", "radio_share1 = 50", 2, {90, 90, 90, 90}},
+    {"AntennaMovedCloser", "radio_share1 = 30, 60, 95", 1, {30, 60, 95, 95}},
+    {"ListOnChannelTwo", "radio_share2 = 95,20\nradio_share1 = 10", 2, {95, 20, 20, 20}},
+    {"NothingHeard", "radio_share2 = 0", 2, {0, 0, 0, 0}},
+    {"EveryReception", "radio_share1 = 100", 1, {100, 100, 100, 100}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Klx45r, RadioShareTest, ::testing::ValuesIn(kShares),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace klx45r_tests
