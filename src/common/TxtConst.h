@@ -238,6 +238,29 @@ inline constexpr platform::TResStringRec SCmsReportFilter = txt_detail::Res(6453
 inline constexpr platform::TResStringRec SCmsReportSaved = txt_detail::Res(64533);
 inline constexpr platform::TResStringRec SCmsReportNotSaved = txt_detail::Res(64534);
 inline constexpr platform::TResStringRec SCmsReportNone = txt_detail::Res(64535);
+// The commissioning wizard: sensors, radio and vehicle steps.
+inline constexpr platform::TResStringRec SCmsSensorsTitle = txt_detail::Res(64550);
+inline constexpr platform::TResStringRec SCmsSensorsHint = txt_detail::Res(64551);
+inline constexpr platform::TResStringRec SCmsChannel = txt_detail::Res(64552);
+inline constexpr platform::TResStringRec SCmsInputNames = txt_detail::Res(64553);
+inline constexpr platform::TResStringRec SCmsSensorProgress = txt_detail::Res(64554);
+inline constexpr platform::TResStringRec SCmsNameInputs = txt_detail::Res(64555);
+inline constexpr platform::TResStringRec SCmsRadioTitle = txt_detail::Res(64556);
+inline constexpr platform::TResStringRec SCmsRadioHint = txt_detail::Res(64557);
+inline constexpr platform::TResStringRec SCmsEtalonTag = txt_detail::Res(64558);
+inline constexpr platform::TResStringRec SCmsTestTag = txt_detail::Res(64559);
+inline constexpr platform::TResStringRec SCmsCycleText = txt_detail::Res(64560);
+inline constexpr platform::TResStringRec SCmsNameStartRadio = txt_detail::Res(64561);
+inline constexpr platform::TResStringRec SCmsNameStopRadio = txt_detail::Res(64562);
+inline constexpr platform::TResStringRec SCmsPlotName = txt_detail::Res(64563);
+inline constexpr platform::TResStringRec SCmsFinishChannel = txt_detail::Res(64564);
+inline constexpr platform::TResStringRec SCmsVehicleTitle = txt_detail::Res(64565);
+inline constexpr platform::TResStringRec SCmsVehicleHint = txt_detail::Res(64566);
+inline constexpr platform::TResStringRec SCmsTransactionColumns = txt_detail::Res(64567);
+inline constexpr platform::TResStringRec SCmsNameTransaction = txt_detail::Res(64568);
+inline constexpr platform::TResStringRec SCmsChannelSeen = txt_detail::Res(64569);
+inline constexpr platform::TResStringRec SCmsRunning = txt_detail::Res(64570);
+inline constexpr platform::TResStringRec SCmsStart = txt_detail::Res(64571);
 
 // The commissioning report.
 inline constexpr platform::TResStringRec SRptTitle = txt_detail::Res(64700);

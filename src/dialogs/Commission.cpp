@@ -3,7 +3,10 @@
 #include "CommissionClockPage.h"
 #include "CommissionConfigurationPage.h"
 #include "CommissionIdentityPage.h"
+#include "CommissionRadioPage.h"
+#include "CommissionSensorsPage.h"
 #include "CommissionSummaryPage.h"
+#include "CommissionVehiclePage.h"
 #include "TxtConst.h"
 
 #include <QAbstractButton>
@@ -20,6 +23,9 @@ TfrmCommission::TfrmCommission(const reader::Connection& connection, const QStri
 
     setPage(pgIdentity, new TCommissionIdentityPage(run_, settingsFile_, this));
     setPage(pgConfiguration, new TCommissionConfigurationPage(run_, this));
+    setPage(pgSensors, new TCommissionSensorsPage(run_, this));
+    setPage(pgRadio, new TCommissionRadioPage(run_, this));
+    setPage(pgVehicle, new TCommissionVehiclePage(run_, this));
     setPage(pgClock, new TCommissionClockPage(run_, this));
     setPage(pgSummary, new TCommissionSummaryPage(run_, settingsFile_, this));
 }

@@ -123,6 +123,10 @@ void TCommissionPage::Measure(std::size_t step, const char* key, const QString& 
         values.push_back({name, value});
 }
 
+void TCommissionPage::AddCycle(std::size_t step, const fleet::RadioCycle& cycle) {
+    steps_.at(step).cycles.push_back(cycle);
+}
+
 void TCommissionPage::PassStep(std::size_t step) {
     End(step, fleet::StepResult::Passed, QString());
 }

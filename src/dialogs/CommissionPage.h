@@ -74,6 +74,8 @@ protected:
     void StartStep(std::size_t step);
     // Sets `key` to `value`, replacing the step's earlier value of it.
     void Measure(std::size_t step, const char* key, const QString& value);
+    // Keeps one more cycle of a radio step, oldest first.
+    void AddCycle(std::size_t step, const fleet::RadioCycle& cycle);
     void PassStep(std::size_t step);
     void FailStep(std::size_t step, const QString& reason);
     bool Ended(std::size_t step) const;

@@ -1,0 +1,118 @@
+#include "CommissionVehiclePage.h"
+
+#include "AppPaths.h"
+#include "AuditLog.h"
+#include "RUtils.h"
+#include "StrngUtils.h"
+#include "ToolWindow.h"
+#include "TxtConst.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// As often as the on-line audit asks.
+constexpr int kPollMs = 100;
+constexpr int kColumnWidths[] = {65, 150, 110, 260};
+
+} // namespace
+
+TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* parent)
+    : TCommissionPage(run, parent), rows_(new TAuditRows(this)) {
+    setObjectName(QStringLiteral("pgVehicle"));
+    lblHint = new TLabel(QString(), this);
+    lblHint->setObjectName(QStringLiteral("lblVehicleHint"));
+    lblHint->setWordWrap(true);
+    lvTransactions = new TListView(this);
+    lvTransactions->setObjectName(QStringLiteral("lvTransactions"));
+    lvTransactions->SetRows(rows_);
+    lvTransactions->setShowGrid(true);
+    lvTransactions->horizontalHeader()->setSectionsClickable(false);
+    for (int width : kColumnWidths)
+        lvTransactions->AddColumn(QString(), width);
+    lblSeen = new TLabel(QString(), this);
+    lblSeen->setObjectName(QStringLiteral("lblSeen"));
+    lblLogFailure = new TLabel(QString(), this);
+    lblLogFailure->setObjectName(QStringLiteral("lblLogFailure"));
+    lblLogFailure->setWordWrap(true);
+    Body()->addWidget(lblHint);
+    Body()->addWidget(lvTransactions, 1);
+    Body()->addWidget(lblSeen);
+    Body()->addWidget(lblLogFailure);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &TCommissionVehiclePage::Poll);
+}
+
+void TCommissionVehiclePage::BeginPage() {
+    setTitle(ResText(SCmsVehicleTitle));
+    lblHint->SetCaption(ResText(SCmsVehicleHint));
+    const QString columns = ResText(SCmsTransactionColumns);
+    for (int i = 0; i < lvTransactions->Columns()->Count(); ++i)
+        static_cast<TListColumn*>(lvTransactions->Columns()->Item(i))
+            ->SetCaption(PickWord(columns, i));
+    lvTransactions->setAccessibleName(ResText(SCmsVehicleTitle));
+    rows_->Clear();
+    seen_.clear();
+    seenTexts_.clear();
+    for (int channel = 1; channel <= 2; ++channel)
+        if (Run().active[static_cast<std::size_t>(channel - 1)])
+            seen_[channel] = 0;
+    lblLogFailure->SetCaption(QString());
+    ShowSeen();
+    StartStep(AddStep(fleet::StepKind::Vehicle));
+    poll_.start();
+}
+
+// One transaction per tick, as the on-line audit asks for them.
+void TCommissionVehiclePage::Poll() {
+    TTransactionRec t{};
+    const std::uint16_t stat = AskTransaction(ReaderAddr(), &t);
+    if (!ReaderCall(0, stat, SFailed, ResText(SCmsNameTransaction)) || t.EventCode == 0)
+        return;
+    TakeTransaction(t);
+    if (AllChannelsSeen())
+        PassStep(0);
+}
+
+// Listed, logged and, with a tag, counted for its channel.
+void TCommissionVehiclePage::TakeTransaction(const TTransactionRec& t) {
+    const QString event = EventText(t.EventCode);
+    rows_->AddTransaction(t, event);
+    const QString log = platform::AuditLogFile();
+    if (!AppendAuditLogLine(log, AuditLogLine(t, event)))
+        lblLogFailure->SetCaption(FormatText(ResText(SUnableToWrite), {log}));
+    if (t.TagCode == 0)
+        return;
+    const auto channel = seen_.find(t.Channel);
+    if (channel == seen_.end())
+        return;
+    // The first tagged transaction of each channel is the step's evidence.
+    if (channel->second++ == 0) {
+        seenTexts_ << QStringLiteral("tag %1: %2")
+                          .arg(QString::number(t.TagCode, 16).toUpper().rightJustified(8, u'0'),
+                               event);
+        Measure(0, fleet::kMeasureTransaction, seenTexts_.join(QStringLiteral("; ")));
+    }
+    ShowSeen();
+}
+
+bool TCommissionVehiclePage::AllChannelsSeen() const {
+    return std::all_of(seen_.begin(), seen_.end(), [](const auto& c) { return c.second > 0; });
+}
+
+void TCommissionVehiclePage::ShowSeen() {
+    QStringList parts;
+    for (const auto& [channel, count] : seen_)
+        parts << FormatText(ResText(SCmsChannelSeen),
+                            {QString::number(channel), QString::number(count)});
+    lblSeen->SetCaption(parts.join(QStringLiteral("; ")));
+}
+
+// Passed, failed, out of time, skipped or left: no more transactions are
+// taken off the reader.
+void TCommissionVehiclePage::StepEnded(std::size_t) {
+    poll_.stop();
+}
