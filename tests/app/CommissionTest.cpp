@@ -119,6 +119,19 @@ protected:
         Type(p->edtInstaller, QStringLiteral("Anna Schmidt"));
     }
 
+    // Skips the pages that watch the gate, with a reason typed as the
+    // installer types it: no traffic comes to the readers of these tests.
+    static void SkipLivePages(TfrmCommission* w) {
+        while (w->currentId() == TfrmCommission::pgSensors ||
+               w->currentId() == TfrmCommission::pgRadio ||
+               w->currentId() == TfrmCommission::pgVehicle) {
+            auto* p = qobject_cast<TCommissionPage*>(w->currentPage());
+            Type(p->edtSkipReason, QStringLiteral("no vehicle today"));
+            QTest::mouseClick(p->btnSkip, Qt::LeftButton);
+            Enter(w);
+        }
+    }
+
     // Ends the program, so every queued record is written, and opens the
     // inventory the program wrote to.
     std::unique_ptr<fleet::Inventory> ClosedInventory() {
@@ -252,6 +265,7 @@ TEST_F(CommissionWizard, AClockFarOffFailsUntilSynchronised) {
         FillIdentity(w);
         Enter(w);
         Enter(w);
+        SkipLivePages(w);
         auto* p = PageOf<TCommissionClockPage>(w);
         // The simulated reader's clock stands in December 2014.
         EXPECT_TRUE(
@@ -290,12 +304,16 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
         FillIdentity(w);
         Enter(w);
         Enter(w);
+        SkipLivePages(w);
         QTest::mouseClick(PageOf<TCommissionClockPage>(w)->btnSynchronise, Qt::LeftButton);
         Enter(w);
         auto* p = PageOf<TCommissionSummaryPage>(w);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->memSteps->toPlainText(),
-                  QStringLiteral("Identity: passed\nConfiguration: passed\nClock: passed"));
+        const QStringList lines = p->memSteps->toPlainText().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 10) << p->memSteps->toPlainText().toStdString();
+        EXPECT_EQ(lines.front(), QStringLiteral("Identity: passed"));
+        EXPECT_EQ(lines[2], QStringLiteral("Car sensor, channel 1: skipped (no vehicle today)"));
+        EXPECT_EQ(lines.back(), QStringLiteral("Clock: passed"));
         QTest::mouseClick(p->btnSaveReport, Qt::LeftButton);
         EXPECT_EQ(p->lblReport->Caption(), QStringLiteral("Report saved: ") + pdf);
         committed = w->Run().commissioning;
@@ -318,7 +336,7 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
             << reader::FieldName(f).toStdString();
     }
     for (const fleet::CommissioningStep& s : c.steps)
-        EXPECT_TRUE(HasRow(text, report::StepName(s), QStringLiteral("passed")))
+        EXPECT_TRUE(HasRow(text, report::StepName(s), fleet::StepResultName(s.result)))
             << report::StepName(s).toStdString() << "\n"
             << text.toStdString();
     const QString fonts = reporttest::Poppler(QStringLiteral("pdffonts"), pdf);
@@ -346,9 +364,8 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
     ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
     EXPECT_EQ(stored.value.installer, QStringLiteral("Anna Schmidt"));
     EXPECT_EQ(stored.value.language, 1033u);
-    ASSERT_EQ(stored.value.steps.size(), 3u);
-    for (const fleet::CommissioningStep& s : stored.value.steps)
-        EXPECT_EQ(s.result, fleet::StepResult::Passed) << fleet::StepKindName(s.kind).toStdString();
+    EXPECT_EQ(stored.value.steps, committed.steps);
+    EXPECT_EQ(stored.value.at, committed.at);
 }
 
 TEST_F(CommissionWizard, EscRecordsNoCommissioning) {
@@ -357,6 +374,7 @@ TEST_F(CommissionWizard, EscRecordsNoCommissioning) {
         FillIdentity(w);
         Enter(w);
         Enter(w);
+        SkipLivePages(w);
         Enter(w);
         EXPECT_EQ(w->currentId(), TfrmCommission::pgSummary);
         Key(w, Qt::Key_Escape);
@@ -413,13 +431,18 @@ TEST_P(CommissionLanguage, EveryPageShowsItsTextsWhole) {
     Commission([&](TfrmCommission* w) {
         EXPECT_EQ(w->currentPage()->title(), QString::fromUtf8(GetParam().identityTitle));
         FillIdentity(w);
-        for (int n = 0; w->isVisible() && n < 10; ++n) {
+        for (int n = 0; w->isVisible() && n < 12; ++n) {
             EXPECT_EQ(CutOff(w), QStringList()) << "page " << w->currentId();
             if (!shots.isEmpty())
                 w->grab().save(
                     QStringLiteral("%1/commission-%2-%3.png").arg(shots).arg(GetParam().id).arg(n));
             if (w->currentId() == TfrmCommission::pgSummary)
                 break;
+            if (auto* p = qobject_cast<TCommissionPage*>(w->currentPage());
+                w->currentId() != TfrmCommission::pgClock && !p->isComplete()) {
+                Type(p->edtSkipReason, QStringLiteral("x"));
+                QTest::mouseClick(p->btnSkip, Qt::LeftButton);
+            }
             Enter(w);
         }
         Key(w, Qt::Key_Escape);
