@@ -5,6 +5,7 @@
 #include "CommissionClockPage.h"
 #include "CommissionConfigurationPage.h"
 #include "CommissionIdentityPage.h"
+#include "CommissionRadioPage.h"
 #include "CommissionSummaryPage.h"
 #include "Inventory.h"
 #include "MainWindowFixture.h"
@@ -17,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -454,5 +456,131 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageCase{1033, "Commission reader...", "Identity"},
                       LanguageCase{1049, "Ввод в эксплуатацию...", "Идентификация"},
                       LanguageCase{1031, "Lesegerät in Betrieb nehmen...", "Identität"}));
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------------------ at a scripted gate
+
+// The simulated reader's clock runs ten times as fast as the test's, so a
+// vehicle every six seconds comes every 600 ms, each input on long enough
+// for the sensor page's polls to see it.
+constexpr std::int64_t kClockSpeed = 10;
+
+class CommissionAtGate : public CommissionWizard {
+protected:
+    void SetUp() override {
+        CommissionWizard::SetUp();
+        settings.replace("STEP_TIME_LIMIT_S=2", "STEP_TIME_LIMIT_S=8");
+        WriteSettings(settings);
+        elapsed.start();
+        const std::int64_t origin = klx45r::test::Now();
+        klx45r::test::UseClock([this, origin] { return origin + elapsed.elapsed() * kClockSpeed; });
+    }
+
+    // Vehicles on both channels in turn; `keys` add to the reader's script.
+    void Script(const std::string& keys) {
+        WriteReaderConfig(QByteArray::fromStdString(
+            "[bus]\ntimeout_ms = 20\ntraffic_interval_s = 6\n[reader1]\naddress = 1\n"
+            "traffic_channels = 1,2\n" +
+            keys + "\n"));
+    }
+
+    // Every page as the installer works it at the gate, the report saved:
+    // answers the commissioning as the report drew it.
+    fleet::Commissioning WorkThrough(TfrmCommission* w) {
+        FillIdentity(w);
+        Enter(w);
+        Enter(w);
+        auto* sensors = qobject_cast<TCommissionPage*>(w->currentPage());
+        EXPECT_EQ(w->currentId(), TfrmCommission::pgSensors);
+        EXPECT_TRUE(WaitFor([sensors] { return sensors->isComplete(); }));
+        Enter(w);
+        auto* radio = PageOf<TCommissionRadioPage>(w);
+        radio->SetCycleMs(300);
+        for (std::size_t channel = 0; channel < radio->Steps().size(); ++channel) {
+            QTest::mouseClick(radio->findChild<TButton*>(QStringLiteral("btnStartCycles")),
+                              Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([&] { return !radio->Steps()[channel].cycles.empty(); }));
+            QTest::mouseClick(radio->findChild<TButton*>(QStringLiteral("btnFinishChannel")),
+                              Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([&] { return radio->Steps()[channel].finished.isValid(); }));
+        }
+        Enter(w);
+        auto* vehicle = qobject_cast<TCommissionPage*>(w->currentPage());
+        EXPECT_EQ(w->currentId(), TfrmCommission::pgVehicle);
+        EXPECT_TRUE(WaitFor([vehicle] { return vehicle->isComplete(); }));
+        Enter(w);
+        QTest::mouseClick(PageOf<TCommissionClockPage>(w)->btnSynchronise, Qt::LeftButton);
+        Enter(w);
+        auto* summary = PageOf<TCommissionSummaryPage>(w);
+        QTest::mouseClick(summary->btnSaveReport, Qt::LeftButton);
+        EXPECT_EQ(summary->lblReport->Caption(), QStringLiteral("Report saved: ") + pdf);
+        const fleet::Commissioning c = w->Run().commissioning;
+        Enter(w);
+        return c;
+    }
+
+    // The result each step's row of the report shows.
+    static std::vector<QString> ReportResults(const QString& text, const fleet::Commissioning& c) {
+        std::vector<QString> results;
+        for (const fleet::CommissioningStep& s : c.steps) {
+            QString found = QStringLiteral("(no row)");
+            for (const char* word : {"passed", "failed", "skipped"})
+                if (HasRow(text, report::StepName(s), QString::fromLatin1(word)))
+                    found = QString::fromLatin1(word);
+            results.push_back(report::StepName(s) + QStringLiteral(": ") + found);
+        }
+        return results;
+    }
+
+    QElapsedTimer elapsed;
+};
+
+std::vector<QString> Expected(const std::vector<std::pair<const char*, const char*>>& rows) {
+    std::vector<QString> out;
+    for (const auto& [step, result] : rows)
+        out.push_back(QString::fromLatin1(step) + QStringLiteral(": ") +
+                      QString::fromLatin1(result));
+    return out;
+}
+
+TEST_F(CommissionAtGate, BothChannelsDrivenEveryStepPassesAndTheReportSaysSo) {
+    Script("radio_share1 = 90\nradio_share2 = 95");
+    Start();
+    fleet::Commissioning c;
+    Commission([&](TfrmCommission* w) { c = WorkThrough(w); });
+    EXPECT_EQ(closedWith, QDialog::Accepted);
+    EXPECT_EQ(ReportResults(reporttest::PdfText(pdf), c),
+              Expected({{"Identity", "passed"},
+                        {"Configuration", "passed"},
+                        {"Car sensor, channel 1", "passed"},
+                        {"Gate sensor, channel 1", "passed"},
+                        {"Car sensor, channel 2", "passed"},
+                        {"Gate sensor, channel 2", "passed"},
+                        {"Radio, channel 1", "passed"},
+                        {"Radio, channel 2", "passed"},
+                        {"Vehicle", "passed"},
+                        {"Clock", "passed"}}));
+    const std::unique_ptr<fleet::Inventory> inventory = ClosedInventory();
+    ASSERT_NE(inventory, nullptr);
+    const auto stored = inventory->LoadCommissioning(c.serial);
+    ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
+    EXPECT_EQ(stored.value.steps, c.steps);
+}
+
+TEST_F(CommissionAtGate, AGateSensorThatNeverChangesFailsItsStepAndTheReportSaysFailed) {
+    Script("frozen_inputs = 1");
+    Start();
+    fleet::Commissioning c;
+    Commission([&](TfrmCommission* w) { c = WorkThrough(w); });
+    const std::vector<QString> results = ReportResults(reporttest::PdfText(pdf), c);
+    ASSERT_EQ(results.size(), 10u);
+    EXPECT_EQ(results[2], QStringLiteral("Car sensor, channel 1: passed"));
+    EXPECT_EQ(results[3], QStringLiteral("Gate sensor, channel 1: failed"));
+    EXPECT_EQ(results[5], QStringLiteral("Gate sensor, channel 2: passed"));
+    EXPECT_EQ(c.steps[3].reason, QStringLiteral("No result came within 8 s."));
+}
 
 } // namespace
