@@ -81,6 +81,19 @@ void TCommissionPage::initializePage() {
     edtSkipReason->clear();
     BeginPage();
     ShowResults();
+    PutSkipLast();
+}
+
+// The skip row is made before the page's own controls but read after them.
+void TCommissionPage::PutSkipLast() {
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        if (w != edtSkipReason && w != btnSkip && (w->focusPolicy() & Qt::TabFocus) != 0)
+            last = w;
+    if (last == nullptr)
+        return;
+    setTabOrder(last, edtSkipReason);
+    setTabOrder(edtSkipReason, btnSkip);
 }
 
 // Back leaves the page: its watches end and its steps wait for the next visit.

@@ -91,6 +91,7 @@ private:
     void btnSkipClick();
     void ShowResults();
     void ShowSkipState();
+    void PutSkipLast();
 
     TCommissionRun& run_;
     std::vector<fleet::CommissioningStep> steps_;

@@ -7,6 +7,7 @@
 #include "CommissionIdentityPage.h"
 #include "CommissionRadioPage.h"
 #include "CommissionSummaryPage.h"
+#include "CommissioningReport.h"
 #include "Inventory.h"
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
@@ -194,6 +195,16 @@ TEST_F(CommissionWizard, IdentityIsReadFreshAndThePeopleAndPlaceArePrefilled) {
         EXPECT_EQ(AccessibleName(p->edtSite), QStringLiteral("Site"));
         EXPECT_EQ(AccessibleName(p->edtInstaller), QStringLiteral("Installer"));
         EXPECT_EQ(AccessibleName(p->edtSkipReason), QStringLiteral("Reason for skipping"));
+        // Tab in reading order, from the first field to the wizard's buttons.
+        p->edtSerial->setFocus();
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, QStringList({"edtSerial", "edtModel", "edtFirmware", "edtSite", "edtGate",
+                                      "edtInstaller", "btnReadAgain", "edtSkipReason",
+                                      w->button(QWizard::NextButton)->objectName()}));
         // Enter goes on.
         p->edtInstaller->setFocus();
         Enter(w);
@@ -368,6 +379,10 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
     EXPECT_EQ(stored.value.language, 1033u);
     EXPECT_EQ(stored.value.steps, committed.steps);
     EXPECT_EQ(stored.value.at, committed.at);
+    // The record draws the same report as the window saved.
+    const QString again = dir.filePath(QStringLiteral("again.pdf"));
+    ASSERT_TRUE(report::SaveCommissioningReport(stored.value, again).Ok());
+    EXPECT_EQ(reporttest::PdfText(again), text);
 }
 
 TEST_F(CommissionWizard, EscRecordsNoCommissioning) {
