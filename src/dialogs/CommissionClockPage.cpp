@@ -21,14 +21,6 @@ QString ClockText(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-TEdit* CreateValue(const char* name, QWidget* parent) {
-    auto* edit = new TEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    edit->setMinimumWidth(180);
-    return edit;
-}
-
 } // namespace
 
 TCommissionClockPage::TCommissionClockPage(TCommissionRun& run, QWidget* parent)
@@ -37,9 +29,9 @@ TCommissionClockPage::TCommissionClockPage(TCommissionRun& run, QWidget* parent)
     setTitle(ResText(SCmsClockTitle));
     setSubTitle(FormatText(ResText(SCmsClockText), {QString::number(kClockTolerance)}));
 
-    edtReaderClock = CreateValue("edtReaderClock", this);
-    edtComputerClock = CreateValue("edtComputerClock", this);
-    edtDifference = CreateValue("edtDifference", this);
+    edtReaderClock = CreateEdit("edtReaderClock", true, 180);
+    edtComputerClock = CreateEdit("edtComputerClock", true, 180);
+    edtDifference = CreateEdit("edtDifference", true, 180);
     btnSynchronise = CreateButton("btnSynchronise", ResText(SCmsSynchronise), this);
     btnSynchronise->setAutoDefault(false);
     btnSynchronise->OnClick = [this] { btnSynchroniseClick(); };

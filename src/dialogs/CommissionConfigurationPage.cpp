@@ -18,11 +18,7 @@ TCommissionConfigurationPage::TCommissionConfigurationPage(TCommissionRun& run, 
     setTitle(ResText(SCmsConfigTitle));
     setSubTitle(ResText(SCmsConfigText));
 
-    memConfig = new TMemo(this);
-    memConfig->setObjectName(QStringLiteral("memConfig"));
-    memConfig->setReadOnly(true);
-    memConfig->setAccessibleName(ResText(SCmsConfigTitle));
-    memConfig->setMinimumSize(440, 180);
+    memConfig = CreateLines("memConfig", ResText(SCmsConfigTitle));
     lblChannels = new TLabel(QString(), this);
     lblChannels->setObjectName(QStringLiteral("lblChannels"));
     btnApplyFile = CreateButton("btnApplyFile", ResText(SCmsApplyFile), this);

@@ -23,14 +23,6 @@ QString LastUse(const QString& key, const QString& file) {
     return platform::GetPrivateProfileString(kSection, key, QString(), file);
 }
 
-TEdit* CreateEdit(const char* name, QWidget* parent, bool readOnly) {
-    auto* edit = new TEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    edit->setMinimumWidth(260);
-    return edit;
-}
-
 } // namespace
 
 void KeepLastUse(const fleet::Commissioning& c, const QString& settingsFile) {
@@ -46,12 +38,12 @@ TCommissionIdentityPage::TCommissionIdentityPage(TCommissionRun& run, const QStr
     setTitle(ResText(SCmsIdentityTitle));
     setSubTitle(ResText(SCmsIdentityText));
 
-    edtSerial = CreateEdit("edtSerial", this, true);
-    edtModel = CreateEdit("edtModel", this, true);
-    edtFirmware = CreateEdit("edtFirmware", this, true);
-    edtSite = CreateEdit("edtSite", this, false);
-    edtGate = CreateEdit("edtGate", this, false);
-    edtInstaller = CreateEdit("edtInstaller", this, false);
+    edtSerial = CreateEdit("edtSerial", true, 260);
+    edtModel = CreateEdit("edtModel", true, 260);
+    edtFirmware = CreateEdit("edtFirmware", true, 260);
+    edtSite = CreateEdit("edtSite", false, 260);
+    edtGate = CreateEdit("edtGate", false, 260);
+    edtInstaller = CreateEdit("edtInstaller", false, 260);
     btnReadAgain = CreateButton("btnReadAgain", ResText(SCmsReadAgain), this);
     btnReadAgain->setAutoDefault(false);
     btnReadAgain->OnClick = [this] { btnReadAgainClick(); };

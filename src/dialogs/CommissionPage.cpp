@@ -66,6 +66,23 @@ void TCommissionPage::HideSkip() {
         w->hide();
 }
 
+TEdit* TCommissionPage::CreateEdit(const char* name, bool readOnly, int minWidth) {
+    auto* edit = new TEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(readOnly);
+    edit->setMinimumWidth(minWidth);
+    return edit;
+}
+
+TMemo* TCommissionPage::CreateLines(const char* name, const QString& accessibleName) {
+    auto* memo = new TMemo(this);
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setReadOnly(true);
+    memo->setAccessibleName(accessibleName);
+    memo->setMinimumSize(440, 180);
+    return memo;
+}
+
 bool TCommissionPage::isComplete() const {
     for (std::size_t i = 0; i < steps_.size(); ++i)
         if (!Ended(i))

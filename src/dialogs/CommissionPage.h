@@ -65,6 +65,10 @@ protected:
     QVBoxLayout* Body() const { return body_; }
     // For a page without steps of its own.
     void HideSkip();
+    // An input of the page; a read-only one shows what a step read.
+    TEdit* CreateEdit(const char* name, bool readOnly, int minWidth);
+    // A read-only list of lines, named for a screen reader.
+    TMemo* CreateLines(const char* name, const QString& accessibleName);
 
     virtual void BeginPage() = 0;
     virtual void StepEnded(std::size_t step) { static_cast<void>(step); }

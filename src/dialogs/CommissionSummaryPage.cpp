@@ -40,11 +40,7 @@ TCommissionSummaryPage::TCommissionSummaryPage(TCommissionRun& run, const QStrin
     setObjectName(QStringLiteral("pgSummary"));
     setTitle(ResText(SCmsSummaryTitle));
 
-    memSteps = new TMemo(this);
-    memSteps->setObjectName(QStringLiteral("memSteps"));
-    memSteps->setReadOnly(true);
-    memSteps->setAccessibleName(ResText(SCmsSummaryTitle));
-    memSteps->setMinimumSize(440, 180);
+    memSteps = CreateLines("memSteps", ResText(SCmsSummaryTitle));
     btnSaveReport = CreateButton("btnSaveReport", ResText(SCmsSaveReport), this);
     btnSaveReport->setAutoDefault(false);
     btnSaveReport->OnClick = [this] { btnSaveReportClick(); };

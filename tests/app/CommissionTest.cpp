@@ -135,6 +135,14 @@ protected:
         }
     }
 
+    // From the start to the Clock page, the live pages skipped.
+    static void ToClockPage(TfrmCommission* w) {
+        FillIdentity(w);
+        Enter(w);
+        Enter(w);
+        SkipLivePages(w);
+    }
+
     // Ends the program, so every queued record is written, and opens the
     // inventory the program wrote to.
     std::unique_ptr<fleet::Inventory> ClosedInventory() {
@@ -275,10 +283,7 @@ TEST_F(CommissionWizard, AFileAppliedInTheConfigurationStepIsTheConfigurationCom
 TEST_F(CommissionWizard, AClockFarOffFailsUntilSynchronised) {
     Start();
     Commission([&](TfrmCommission* w) {
-        FillIdentity(w);
-        Enter(w);
-        Enter(w);
-        SkipLivePages(w);
+        ToClockPage(w);
         auto* p = PageOf<TCommissionClockPage>(w);
         // The simulated reader's clock stands in December 2014.
         EXPECT_TRUE(
@@ -314,10 +319,7 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
     Start();
     fleet::Commissioning committed;
     Commission([&](TfrmCommission* w) {
-        FillIdentity(w);
-        Enter(w);
-        Enter(w);
-        SkipLivePages(w);
+        ToClockPage(w);
         QTest::mouseClick(PageOf<TCommissionClockPage>(w)->btnSynchronise, Qt::LeftButton);
         Enter(w);
         auto* p = PageOf<TCommissionSummaryPage>(w);
@@ -388,10 +390,7 @@ TEST_F(CommissionWizard, SummarySavesTheReportAndFinishRecordsItWithItsHash) {
 TEST_F(CommissionWizard, EscRecordsNoCommissioning) {
     Start();
     Commission([&](TfrmCommission* w) {
-        FillIdentity(w);
-        Enter(w);
-        Enter(w);
-        SkipLivePages(w);
+        ToClockPage(w);
         Enter(w);
         EXPECT_EQ(w->currentId(), TfrmCommission::pgSummary);
         Key(w, Qt::Key_Escape);
