@@ -235,6 +235,8 @@ const platform::TModule HInstance{
     {Id(SCmsReportSaved), "Report saved: %s"},
     {Id(SCmsReportNotSaved), "The report could not be saved to %s: %s"},
     {Id(SCmsReportNone), "No report saved yet."},
+    {Id(SCmsNotIdentified), "The reader's identity was not read: the commissioning cannot be "
+                            "recorded. Go back to Identity and read it again."},
     // The commissioning wizard: sensors, radio and vehicle steps.
     {Id(SCmsSensorsTitle), "Sensors"},
     {Id(SCmsSensorsHint), "Drive a car over the loop of each channel and open its gate: each input "

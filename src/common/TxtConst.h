@@ -238,6 +238,7 @@ inline constexpr platform::TResStringRec SCmsReportFilter = txt_detail::Res(6453
 inline constexpr platform::TResStringRec SCmsReportSaved = txt_detail::Res(64533);
 inline constexpr platform::TResStringRec SCmsReportNotSaved = txt_detail::Res(64534);
 inline constexpr platform::TResStringRec SCmsReportNone = txt_detail::Res(64535);
+inline constexpr platform::TResStringRec SCmsNotIdentified = txt_detail::Res(64536);
 // The commissioning wizard: sensors, radio and vehicle steps.
 inline constexpr platform::TResStringRec SCmsSensorsTitle = txt_detail::Res(64550);
 inline constexpr platform::TResStringRec SCmsSensorsHint = txt_detail::Res(64551);

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The interface language; English where no language file is loaded.
@@ -48,11 +50,16 @@ TCommissionSummaryPage::TCommissionSummaryPage(TCommissionRun& run, const QStrin
     lblReport->setObjectName(QStringLiteral("lblReport"));
     lblReport->setWordWrap(true);
 
+    lblNotIdentified = new TLabel(ResText(SCmsNotIdentified), this);
+    lblNotIdentified->setObjectName(QStringLiteral("lblNotIdentified"));
+    lblNotIdentified->setWordWrap(true);
+
     auto* row = new QHBoxLayout;
     row->addWidget(btnSaveReport);
     row->addWidget(lblReport, 1);
     Body()->addWidget(memSteps, 1);
     Body()->addLayout(row);
+    Body()->addWidget(lblNotIdentified);
     HideSkip();
 }
 
@@ -76,6 +83,16 @@ void TCommissionSummaryPage::BeginPage() {
         lines << FormatText(ResText(SCmsStepLine), {report::StepName(s), state});
     }
     memSteps->setPlainText(lines.join(QLatin1Char('\n')));
+    identified_ =
+        std::any_of(c.steps.begin(), c.steps.end(), [](const fleet::CommissioningStep& s) {
+            return s.kind == fleet::StepKind::Identity && s.result == fleet::StepResult::Passed;
+        });
+    lblNotIdentified->setVisible(!identified_);
+    emit completeChanged();
+}
+
+bool TCommissionSummaryPage::isComplete() const {
+    return identified_;
 }
 
 void TCommissionSummaryPage::btnSaveReportClick() {

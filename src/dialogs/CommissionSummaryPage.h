@@ -13,11 +13,14 @@ public:
     TCommissionSummaryPage(TCommissionRun& run, const QString& settingsFile,
                            QWidget* parent = nullptr);
 
+    // Finish needs the reader's identity: a commissioning is kept under it.
+    bool isComplete() const override;
     bool validatePage() override;
 
     TMemo* memSteps;
     TButton* btnSaveReport;
     TLabel* lblReport;
+    TLabel* lblNotIdentified;
 
     // The SHA-256 of the report last saved, in hex; empty when none was.
     const QString& ReportSha256() const { return reportSha256_; }
@@ -30,4 +33,5 @@ private:
 
     QString settingsFile_;
     QString reportSha256_;
+    bool identified_ = false;
 };

@@ -232,6 +232,15 @@ TEST_F(CommissionWizard, AFailedReadOutFailsTheStepWithItsStatus) {
                   QStringLiteral("Identity: failed (Serial number could not be read: Timeout)"));
         EXPECT_EQ(Panel(2), QStringLiteral("Status: Timeout"));
         EXPECT_TRUE(p->edtSerial->text().isEmpty());
+        // Without the reader's identity the report can be saved, but no
+        // commissioning is kept under a serial never read.
+        ToClockPage(w);
+        Enter(w);
+        auto* summary = PageOf<TCommissionSummaryPage>(w);
+        EXPECT_TRUE(summary->lblNotIdentified->isVisible());
+        EXPECT_FALSE(w->button(QWizard::FinishButton)->isEnabled());
+        QTest::mouseClick(summary->btnSaveReport, Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(pdf));
         Key(w, Qt::Key_Escape);
     });
 }
