@@ -81,6 +81,10 @@ TCommissionRadioPage::~TCommissionRadioPage() {
 // The tags as the radio test window takes them; the active channels one
 // after the other, each started by the installer at its antenna.
 void TCommissionRadioPage::BeginPage() {
+    // The skip control, made by the base first, comes last in reading order
+    // (set here: the wizard's taking the page in rebuilds the chain).
+    setTabOrder(btnFinishChannel, edtSkipReason);
+    setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsRadioTitle));
     lblHint->SetCaption(
         FormatText(ResText(SCmsRadioHint), {QString::number(Run().radioPassPercent)}));

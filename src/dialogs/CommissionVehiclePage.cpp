@@ -16,7 +16,7 @@ namespace {
 
 // As often as the on-line audit asks.
 constexpr int kPollMs = 100;
-constexpr int kColumnWidths[] = {65, 150, 110, 260};
+constexpr int kColumnWidths[] = {65, 130, 100, 200};
 
 } // namespace
 
@@ -31,6 +31,7 @@ TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* par
     lvTransactions->SetRows(rows_);
     lvTransactions->setShowGrid(true);
     lvTransactions->horizontalHeader()->setSectionsClickable(false);
+    lvTransactions->horizontalHeader()->setStretchLastSection(true);
     for (int width : kColumnWidths)
         lvTransactions->AddColumn(QString(), width);
     lblSeen = new TLabel(QString(), this);
@@ -47,6 +48,10 @@ TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* par
 }
 
 void TCommissionVehiclePage::BeginPage() {
+    // The skip control, made by the base first, comes last in reading order
+    // (set here: the wizard's taking the page in rebuilds the chain).
+    setTabOrder(lvTransactions, edtSkipReason);
+    setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsVehicleTitle));
     lblHint->SetCaption(ResText(SCmsVehicleHint));
     const QString columns = ResText(SCmsTransactionColumns);

@@ -1,8 +1,11 @@
 #include "CommissionRadioPage.h"
 #include "CommissionSensorsPage.h"
 #include "CommissionVehiclePage.h"
+#include "LanguageFile.h"
+#include "LcsSource.h"
 #include "LiveWindowFixture.h"
 #include "RadioPlotView.h"
+#include "TxtConst.h"
 
 #include <QElapsedTimer>
 #include <QWizard>
@@ -233,6 +236,86 @@ TEST_F(CommissionPagesTest, VehicleStepWhoseTransactionReadFailsIsFailedWithItsS
     EXPECT_EQ(page->Steps()[0].reason,
               QStringLiteral("Reading a transaction failed: Interface Error"));
 }
+
+TEST_F(CommissionPagesTest, RadioPageReadsInOrderAndNamesItsInputsByTheirLabels) {
+    auto* page = Show<TCommissionRadioPage>();
+    auto* etalon = page->findChild<TEdit*>(QStringLiteral("edtEtalonTag"));
+    EXPECT_EQ(AccessibleName(etalon), QStringLiteral("Etalon tag"));
+    EXPECT_EQ(AccessibleName(page->findChild<TEdit*>(QStringLiteral("edtTestTag"))),
+              QStringLiteral("Test tag"));
+    EXPECT_EQ(etalon->Text(), AppSettings.EtalonTag) << "prefilled as the radio test window does";
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    etalon->setFocus();
+    std::vector<QString> order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(wizard->focusWidget(), Qt::Key_Tab);
+        order.push_back(wizard->focusWidget()->objectName());
+    }
+    EXPECT_EQ(order,
+              (std::vector<QString>{QStringLiteral("edtTestTag"), QStringLiteral("btnStartCycles"),
+                                    QStringLiteral("edtSkipReason")}));
+}
+
+TEST_F(CommissionPagesTest, SensorReadingsAreNamedByChannelAndInput) {
+    auto* page = Show<TCommissionSensorsPage>();
+    EXPECT_EQ(AccessibleName(page->findChild<TLabel*>(QStringLiteral("lblStateGate2"))),
+              QStringLiteral("Channel 2, Gate sensor"));
+}
+
+// The pages in each language of the shipped file: translated, and no text
+// that does not wrap is cut off.
+class CommissionPagesLanguage : public CommissionPagesTest,
+                                public testing::WithParamInterface<std::uint32_t> {
+protected:
+    void SetUp() override {
+        CommissionPagesTest::SetUp();
+        QFile source(QStringLiteral(KLX_SHIPPED_LCS));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        WriteLanguageFile(QString::fromUtf8(source.readAll()));
+        ASSERT_EQ(LcLoadLanguage(dir.filePath(QStringLiteral("klx45r-setup.lc3")), GetParam(),
+                                 nullptr, nullptr),
+                  1);
+    }
+    static void ExpectNothingCutOff(QWidget* page) {
+        for (const TLabel* label : page->findChildren<TLabel*>()) {
+            if (label->isVisible() && !label->wordWrap()) {
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << label->Caption().toStdString();
+            }
+        }
+        for (const TButton* button : page->findChildren<TButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << button->text().toStdString();
+            }
+        }
+    }
+};
+
+TEST_P(CommissionPagesLanguage, ShowTheirTextsWhole) {
+    Script("");
+    const auto check = [this](QWizardPage* page, const platform::TResStringRec& title,
+                              const char* english) {
+        wizard->resize(wizard->sizeHint());
+        QTest::qWait(300);
+        EXPECT_EQ(page->title(), ResText(title));
+        EXPECT_NE(page->title(), QString::fromLatin1(english)) << "translated";
+        ExpectNothingCutOff(page);
+    };
+    check(Show<TCommissionSensorsPage>(), SCmsSensorsTitle, "Sensors");
+    auto* radio = Show<TCommissionRadioPage>();
+    radio->SetCycleMs(100);
+    Click(radio, "btnStartCycles");
+    check(radio, SCmsRadioTitle, "Radio");
+    check(Show<TCommissionVehiclePage>(), SCmsVehicleTitle, "Vehicle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommissionPagesLanguage, testing::Values(1031u, 1049u),
+                         [](const testing::TestParamInfo<std::uint32_t>& info) {
+                             return info.param == 1031 ? std::string("German")
+                                                       : std::string("Russian");
+                         });
 
 // Pixels of the colour the report gives a series.
 int PixelsOf(const QImage& image, QRgb colour) {
