@@ -208,6 +208,41 @@ INSTANTIATE_TEST_SUITE_P(Faults, RadioCallFaults,
                              return std::string(info.param.name);
                          });
 
+struct CutShortRow {
+    const char* name;
+    bool skip; // else the time limit
+    StepResult result;
+    const char* reason;
+};
+
+class RadioCutShort : public CommissionPagesTest,
+                      public testing::WithParamInterface<CutShortRow> {};
+
+// A channel ended while its cycle runs leaves no test running in the reader.
+TEST_P(RadioCutShort, StopsTheRunningTest) {
+    run.stepTimeLimitS = 1;
+    auto* page = Show<TCommissionRadioPage>();
+    page->SetCycleMs(5000);
+    Click(page, "btnStartCycles");
+    ASSERT_EQ(Count("StartRadioTest"), 1u);
+    if (GetParam().skip) {
+        QTest::keyClicks(page->edtSkipReason, QStringLiteral("antenna not mounted"));
+        QTest::mouseClick(page->btnSkip, Qt::LeftButton);
+    }
+    ASSERT_TRUE(WaitUntil([page] { return page->Steps()[0].finished.isValid(); }));
+    EXPECT_EQ(page->Steps()[0].result, GetParam().result);
+    EXPECT_EQ(page->Steps()[0].reason, QString::fromUtf8(GetParam().reason));
+    EXPECT_EQ(Count("StopRadioTest"), 1u);
+    EXPECT_TRUE(page->Steps()[0].cycles.empty()) << "a cycle cut short is no cycle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RadioCutShort,
+    testing::Values(CutShortRow{"TimeLimit", false, StepResult::Failed,
+                                "No result came within 1 s."},
+                    CutShortRow{"Skip", true, StepResult::Skipped, "antenna not mounted"}),
+    [](const testing::TestParamInfo<CutShortRow>& info) { return std::string(info.param.name); });
+
 TEST_F(CommissionPagesTest, VehicleSeesATransactionPerChannelAndLogsEveryOneWithTheLogOff) {
     AppSettings.AuditToFile = false;
     Script("");
