@@ -1,6 +1,7 @@
-// The configuration file KLX45R.ini: the readers on the simulated bus, the
-// time-out, the pace of the gate traffic and faults. Bad lines and values
-// are reported with file and line; the defaults stand in for them.
+// The configuration file KLX45R.ini: the readers on the simulated bus and
+// their scripts, the time-out, the pace of the gate traffic and faults. Bad
+// lines and values are reported with file and line; the defaults stand in
+// for them.
 #pragma once
 
 #include "Bus.h"

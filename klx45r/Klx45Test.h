@@ -14,7 +14,8 @@
 //   SetRecording    keep every call in memory; CallLog gives the trace lines,
 //                   Calls the lines with the bytes of each call's record.
 //   FindReader, AddReader, UpdateReader, RemoveReader, PushTransaction
-//                   inspect and change the readers on the bus by address.
+//                   inspect and change the readers on the bus by address;
+//                   a changed script acts from the moment of the change.
 #pragma once
 
 #include "Klx45Dll.h"

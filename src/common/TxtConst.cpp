@@ -228,7 +228,7 @@ const platform::TModule HInstance{
     {Id(SCmsClockOff), "The reader's clock is %s s off."},
     {Id(SCmsReadClock), "Read clock"},
     {Id(SCmsSummaryTitle), "Summary"},
-    {Id(SCmsSummaryText), "Every step's result. Save the report; Finish records the commissioning "
+    {Id(SCmsSummaryText), "Every step's result. Save the report; %s records the commissioning "
                           "in the fleet inventory."},
     {Id(SCmsSaveReport), "Save report..."},
     {Id(SCmsReportFilter), "PDF report|*.pdf"},

@@ -7,6 +7,7 @@
 #include "TxtConst.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,9 +71,12 @@ TCommissionIdentityPage::TCommissionIdentityPage(TCommissionRun& run, const QStr
         grid->addWidget(field.first, row, 1);
         ++row;
     }
-    grid->addWidget(btnReadAgain, 2, 2);
     grid->setColumnStretch(1, 1);
+    auto* again = new QHBoxLayout;
+    again->addStretch(1);
+    again->addWidget(btnReadAgain);
     Body()->addLayout(grid);
+    Body()->addLayout(again);
     for (TEdit* edit : {edtSite, edtGate, edtInstaller})
         connect(edit, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
 }

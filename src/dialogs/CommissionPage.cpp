@@ -43,15 +43,14 @@ TCommissionPage::TCommissionPage(TCommissionRun& run, QWidget* parent)
     results_ = new QVBoxLayout;
     edtSkipReason = new TEdit(this);
     edtSkipReason->setObjectName(QStringLiteral("edtSkipReason"));
-    TLabel* lblSkipReason =
-        CreateInputLabel("lblSkipReason", ResText(SCmsSkipReason), edtSkipReason);
+    lblSkipReason_ = CreateInputLabel("lblSkipReason", ResText(SCmsSkipReason), edtSkipReason);
     btnSkip = CreateButton("btnSkip", ResText(SCmsSkip), this);
     btnSkip->setAutoDefault(false);
     btnSkip->OnClick = [this] { btnSkipClick(); };
     connect(edtSkipReason, &QLineEdit::textChanged, this, [this] { ShowSkipState(); });
 
     auto* skip = new QHBoxLayout;
-    skip->addWidget(lblSkipReason);
+    skip->addWidget(lblSkipReason_);
     skip->addWidget(edtSkipReason, 1);
     skip->addWidget(btnSkip);
     auto* column = new QVBoxLayout(this);
@@ -59,6 +58,12 @@ TCommissionPage::TCommissionPage(TCommissionRun& run, QWidget* parent)
     column->addLayout(results_);
     column->addStretch(1);
     column->addLayout(skip);
+}
+
+void TCommissionPage::HideSkip() {
+    for (QWidget* w : {static_cast<QWidget*>(lblSkipReason_), static_cast<QWidget*>(edtSkipReason),
+                       static_cast<QWidget*>(btnSkip)})
+        w->hide();
 }
 
 bool TCommissionPage::isComplete() const {

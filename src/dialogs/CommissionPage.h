@@ -63,6 +63,8 @@ public:
 protected:
     TCommissionRun& Run() const { return run_; }
     QVBoxLayout* Body() const { return body_; }
+    // For a page without steps of its own.
+    void HideSkip();
 
     virtual void BeginPage() = 0;
     virtual void StepEnded(std::size_t step) { static_cast<void>(step); }
@@ -93,6 +95,7 @@ private:
     TCommissionRun& run_;
     std::vector<fleet::CommissioningStep> steps_;
     std::vector<TLabel*> resultLabels_;
+    TLabel* lblSkipReason_;
     QVBoxLayout* body_;
     QVBoxLayout* results_;
     // Counts the visits, so a time limit armed on an earlier one does nothing.

@@ -39,7 +39,6 @@ TCommissionSummaryPage::TCommissionSummaryPage(TCommissionRun& run, const QStrin
     : TCommissionPage(run, parent), settingsFile_(settingsFile) {
     setObjectName(QStringLiteral("pgSummary"));
     setTitle(ResText(SCmsSummaryTitle));
-    setSubTitle(ResText(SCmsSummaryText));
 
     memSteps = new TMemo(this);
     memSteps->setObjectName(QStringLiteral("memSteps"));
@@ -58,13 +57,14 @@ TCommissionSummaryPage::TCommissionSummaryPage(TCommissionRun& run, const QStrin
     row->addWidget(lblReport, 1);
     Body()->addWidget(memSteps, 1);
     Body()->addLayout(row);
-    edtSkipReason->setVisible(false);
-    btnSkip->setVisible(false);
+    HideSkip();
 }
 
 // A report saved on an earlier visit shows other steps or another moment:
 // it is not this commissioning's.
 void TCommissionSummaryPage::BeginPage() {
+    setSubTitle(FormatText(ResText(SCmsSummaryText),
+                           {wizard()->buttonText(QWizard::FinishButton).remove(QLatin1Char('&'))}));
     fleet::Commissioning& c = Run().commissioning;
     const QDateTime now = platform::Now();
     c.at = now.addMSecs(-now.time().msec());
@@ -98,6 +98,8 @@ void TCommissionSummaryPage::btnSaveReportClick() {
 
 // Finish: the commissioning goes to the inventory as the report drew it.
 bool TCommissionSummaryPage::validatePage() {
+    if (FleetRecorder* recorder = FleetRecorder::Instance())
+        recorder->Commissioned(Run().commissioning, reportSha256_);
     KeepLastUse(Run().commissioning, settingsFile_);
     return true;
 }

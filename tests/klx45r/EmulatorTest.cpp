@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -393,6 +394,59 @@ TEST_F(EmulatorTest, ReadersOfTheStateFileAreServedAndTheLogSaysSo) {
     const std::string line = emulator->LineWith("are not served");
     EXPECT_NE(line.find("the 1 readers kept in " + state), std::string::npos) << line;
     EXPECT_NE(line.find(folder_.Path() + "/KLX45R.ini"), std::string::npos) << line;
+}
+
+// One radio test of half a second on channel 2: the test tag is heard at
+// the share given, of about ten etalon receptions a second.
+void ExpectRadioShare(int share) {
+    ASSERT_EQ(StartRadioTest(1, 2, 0x00112233, 0x44556677), dsOK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::uint16_t channel = 2, etalon = 0, test = 0;
+    ASSERT_EQ(StopRadioTest(1, &channel, &etalon, &test), dsOK);
+    EXPECT_GE(etalon, 5);
+    EXPECT_GE(test, etalon * share / 100) << etalon;
+    EXPECT_LE(test, (etalon + 1) * share / 100) << etalon;
+}
+
+// The emulator plays a reader's script as the bus in the process does, and
+// its state file keeps the script.
+TEST_F(EmulatorTest, ReaderScriptIsServedAndKeptInTheState) {
+    const std::string scripted = "[bus]\ntimeout_ms = 20000\ntraffic_interval_s = 0\n"
+                                 "[reader1]\naddress = 1\ntraffic_interval_ms = 200\n"
+                                 "traffic_channels = 2\nfrozen_inputs = 4\ninputs = 4\n"
+                                 "radio_share2 = 20, 70\n";
+    const std::vector<std::string> state = {"--state", folder_.Path() + "/state"};
+    auto emulator = StartEmulator(scripted, state);
+    ASSERT_EQ(DllStart(0), dsOK);
+    ExpectRadioShare(20);
+    ExpectRadioShare(70);
+    ExpectRadioShare(70);
+
+    std::set<std::uint16_t> codes;
+    for (int asked = 0; asked < 1000; ++asked) {
+        TTransactionRec transaction{};
+        ASSERT_EQ(AskTransaction(1, &transaction), dsOK);
+        if (transaction.EventCode == 0) {
+            break;
+        }
+        EXPECT_EQ(transaction.Channel, 2);
+        codes.insert(transaction.EventCode);
+    }
+    EXPECT_EQ(codes, (std::set<std::uint16_t>{0x3001, 0x3005, 0x3006, 0x3014}))
+        << "cars at channel 2, whose gate never moves";
+    for (int sample = 0; sample < 10; ++sample) {
+        std::uint16_t inputs = 0;
+        ASSERT_EQ(GetInputsState(1, &inputs), dsOK);
+        EXPECT_EQ(inputs & 0x7, 0x4) << "gate 2 held open, nothing at channel 1";
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+
+    ASSERT_EQ(SetTagMemTime(1, 1, 91), dsOK) << "a change, so that the state is written";
+    emulator->Stop(SIGTERM);
+    emulator = StartEmulator(kBus, state);
+    ASSERT_EQ(DllStop(), dsOK);
+    ASSERT_EQ(DllStart(0), dsOK);
+    ExpectRadioShare(20);
 }
 
 long CpuTicks(pid_t pid) {
