@@ -15,9 +15,10 @@ namespace {
 using fleet::StepKind;
 using fleet::StepResult;
 
-// The simulated reader's clock runs twenty times as fast as the test's, so
-// a vehicle every six seconds comes every 300 ms.
-constexpr std::int64_t kClockSpeed = 20;
+// The simulated reader's clock runs ten times as fast as the test's, so
+// a vehicle every six seconds comes every 600 ms, its inputs ON for 300 ms
+// (longer than a poll).
+constexpr std::int64_t kClockSpeed = 10;
 
 class CommissionPagesTest : public LiveWindowFixture {
 protected:
@@ -104,12 +105,12 @@ TEST_F(CommissionPagesTest, SensorsPassWhenEachInputGoesOnAndOffWithTrafficOnBot
 // Gate 1 held open (bit 0) and frozen: it never goes off again.
 TEST_F(CommissionPagesTest, SensorsFailAFrozenGateInputAtTheTimeLimit) {
     Script("inputs = 1\nfrozen_inputs = 1");
-    run.stepTimeLimitS = 2;
+    run.stepTimeLimitS = 3;
     auto* page = Show<TCommissionSensorsPage>();
     ASSERT_TRUE(WaitUntil([page] { return page->isComplete(); }));
     EXPECT_EQ(Results(page), (std::vector<StepResult>{StepResult::Passed, StepResult::Failed,
                                                       StepResult::Passed, StepResult::Passed}));
-    EXPECT_EQ(page->Steps()[1].reason, QStringLiteral("No result came within 2 s."));
+    EXPECT_EQ(page->Steps()[1].reason, QStringLiteral("No result came within 3 s."));
     EXPECT_EQ(page->findChild<TLabel*>(QStringLiteral("lblProgressGate1"))->Caption(),
               QStringLiteral("failed"));
     EXPECT_EQ(page->findChild<TLabel*>(QStringLiteral("lblStateGate1"))->Caption(),
@@ -242,6 +243,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "No result came within 1 s."},
                     CutShortRow{"Skip", true, StepResult::Skipped, "antenna not mounted"}),
     [](const testing::TestParamInfo<CutShortRow>& info) { return std::string(info.param.name); });
+
+// Back and Next while cycles run: no test is left running in the reader and
+// each visit starts with steps of its own.
+TEST_F(CommissionPagesTest, RadioPageLeftAndEnteredAgainWhileCyclesRun) {
+    wizard = std::make_unique<QWizard>();
+    wizard->addPage(new QWizardPage);
+    auto* page = new TCommissionRadioPage(run);
+    page->SetCycleMs(1);
+    wizard->addPage(page);
+    wizard->show();
+    for (int i = 0; i < 20; ++i) {
+        wizard->next();
+        Click(page, "btnStartCycles");
+        QTest::qWait(i % 5);
+        QTimer::singleShot(0, wizard.get(), [this] { wizard->back(); });
+        QTest::qWait(5);
+        ASSERT_EQ(wizard->currentId(), 0);
+        EXPECT_TRUE(page->Steps().empty());
+    }
+    EXPECT_EQ(Count("StartRadioTest"), Count("StopRadioTest")) << "no test left running";
+}
 
 TEST_F(CommissionPagesTest, VehicleSeesATransactionPerChannelAndLogsEveryOneWithTheLogOff) {
     AppSettings.AuditToFile = false;
