@@ -374,6 +374,42 @@ INSTANTIATE_TEST_SUITE_P(Languages, CommissionPagesLanguage, testing::Values(103
                                                        : std::string("Russian");
                          });
 
+// Back pressed while the status of a delivered transaction is shown (the
+// click is queued from inside the library call): the page was left, yet the
+// transaction it took off the reader still reaches the audit log.
+TEST_F(CommissionPagesTest, VehicleTransactionTakenAsThePageIsLeftIsStillLogged) {
+    klx45r::test::SetTrafficInterval(0);
+    wizard = std::make_unique<QWizard>();
+    wizard->addPage(new QWizardPage);
+    auto* page = new TCommissionVehiclePage(run);
+    wizard->addPage(page);
+    wizard->show();
+    wizard->next();
+    TTransactionRec t{};
+    t.Channel = 1;
+    t.EventCode = 0x10;
+    t.TagCode = 0x00A3F1C2;
+    t.Year = 2014;
+    t.Month = 12;
+    t.Day = 8;
+    bool armed = false;
+    const std::int64_t origin = klx45r::test::Now();
+    klx45r::test::UseClock([&] {
+        if (armed) {
+            armed = false;
+            QTimer::singleShot(0, wizard.get(), [this] { wizard->back(); });
+        }
+        return origin;
+    });
+    ASSERT_TRUE(klx45r::test::PushTransaction(1, t));
+    armed = true; // the next call, the one that delivers it
+    ASSERT_TRUE(WaitUntil([this] { return wizard->currentId() == 0; }, 3000));
+    klx45r::test::UseClock([origin] { return origin; });
+    EXPECT_TRUE(page->Steps().empty());
+    const QByteArray log = ReadFile(dir.filePath(QStringLiteral("klx45r-setup.log")));
+    EXPECT_TRUE(log.contains("0x00A3F1C2")) << log.toStdString();
+}
+
 // Pixels of the colour the report gives a series.
 int PixelsOf(const QImage& image, QRgb colour) {
     int n = 0;
