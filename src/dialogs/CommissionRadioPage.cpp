@@ -81,6 +81,11 @@ TCommissionRadioPage::~TCommissionRadioPage() {
 // The tags as the radio test window takes them; the active channels one
 // after the other, each started by the installer at its antenna.
 void TCommissionRadioPage::BeginPage() {
+    ++visit_;
+    // The skip control, made by the base first, comes last in reading order
+    // (set here: the wizard's taking the page in rebuilds the chain).
+    setTabOrder(btnFinishChannel, edtSkipReason);
+    setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsRadioTitle));
     lblHint->SetCaption(
         FormatText(ResText(SCmsRadioHint), {QString::number(Run().radioPassPercent)}));
@@ -111,10 +116,11 @@ void TCommissionRadioPage::btnStartCyclesClick() {
 }
 
 void TCommissionRadioPage::StartCycle() {
+    const Watch watch = Watching();
     const std::uint16_t stat =
         StartRadioTest(ReaderAddr(), static_cast<std::uint16_t>(Channel()), etalonTag_, testTag_);
     running_ = stat == dsOK;
-    if (!ReaderCall(current_, stat, SFailed, ResText(SCmsNameStartRadio)))
+    if (!ReaderCall(current_, stat, SFailed, ResText(SCmsNameStartRadio)) || !StillWatching(watch))
         return;
     ShowChannel();
     cycle_.start();
@@ -126,10 +132,11 @@ void TCommissionRadioPage::EndCycle() {
     if (!running_)
         return;
     running_ = false;
+    const Watch watch = Watching();
     auto channel = static_cast<std::uint16_t>(Channel());
     std::uint16_t etalon = 0, test = 0;
     const std::uint16_t stat = StopRadioTest(ReaderAddr(), &channel, &etalon, &test);
-    if (!ReaderCall(current_, stat, SFailed, ResText(SCmsNameStopRadio)))
+    if (!ReaderCall(current_, stat, SFailed, ResText(SCmsNameStopRadio)) || !StillWatching(watch))
         return;
     AddCycle(current_, {etalon, test});
     const std::vector<fleet::RadioCycle>& cycles = Steps()[current_].cycles;
@@ -171,6 +178,8 @@ void TCommissionRadioPage::FinishChannel() {
 // skip, or the page being left), its test stops and the next channel not
 // yet ended waits for its start.
 void TCommissionRadioPage::StepEnded(std::size_t step) {
+    if (!Ended(step))
+        ++visit_;
     if (step != current_)
         return ShowChannel();
     StopRunningTest();
@@ -205,6 +214,17 @@ void TCommissionRadioPage::ShowChannel() {
                            (running_ ? QStringLiteral(": ") + ResText(SCmsRunning) : QString()));
     btnFinishChannel->SetCaption(NumberedName(SCmsFinishChannel, Channel()));
     plot_->setAccessibleName(NumberedName(SCmsPlotName, Channel()));
+}
+
+// Showing a status lets events run (Back, a skip, the time limit): what a
+// call answered belongs to the step only while that step is still watched.
+TCommissionRadioPage::Watch TCommissionRadioPage::Watching() const {
+    return {visit_, current_};
+}
+
+bool TCommissionRadioPage::StillWatching(const Watch& watch) const {
+    return watch.visit == visit_ && watch.step == current_ && current_ < Steps().size() &&
+           !Ended(current_);
 }
 
 int TCommissionRadioPage::Channel() const {

@@ -37,6 +37,12 @@ private:
     void FinishChannel();
     void StopRunningTest();
     void ShowChannel();
+    struct Watch {
+        unsigned visit;
+        std::size_t step;
+    };
+    Watch Watching() const;
+    bool StillWatching(const Watch& watch) const;
     int Channel() const;
 
     TLabel* lblHint;
@@ -56,4 +62,5 @@ private:
     std::uint32_t etalonTag_ = 0;
     std::uint32_t testTag_ = 0;
     QTimer cycle_;
+    unsigned visit_ = 0; // counts the visits and their ends
 };

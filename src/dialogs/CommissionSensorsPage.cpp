@@ -41,6 +41,7 @@ TCommissionSensorsPage::TCommissionSensorsPage(TCommissionRun& run, QWidget* par
 }
 
 void TCommissionSensorsPage::BeginPage() {
+    ++visit_;
     setTitle(ResText(SCmsSensorsTitle));
     lblHint->SetCaption(ResText(SCmsSensorsHint));
     for (int channel = 1; channel <= 2; ++channel)
@@ -108,13 +109,19 @@ void TCommissionSensorsPage::CreateInputs() {
 }
 
 // A failed read fails every input still waiting, each with the status.
+// Showing a status lets events run, Back among them: a visit that ended
+// meanwhile takes nothing more.
 void TCommissionSensorsPage::Poll() {
+    const unsigned visit = visit_;
     std::uint16_t state = 0;
     const std::uint16_t stat = GetInputsState(ReaderAddr(), &state);
-    for (std::size_t i = 0; i < inputs_.size(); ++i)
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
         if (!Ended(i) && ReaderCall(i, stat, SFailed, ResText(SCmsNameInputs)))
             break;
-    if (stat != dsOK)
+        if (visit != visit_)
+            return;
+    }
+    if (stat != dsOK || visit != visit_)
         return;
     for (std::size_t i = 0; i < inputs_.size(); ++i)
         ShowInput(i, ((state >> inputs_[i].bit) & 1) != 0);
@@ -139,11 +146,13 @@ void TCommissionSensorsPage::ShowInput(std::size_t i, bool on) {
 // Also when the time limit or a skip ended the step, and when the page is
 // left (the step then waits for the next visit).
 void TCommissionSensorsPage::StepEnded(std::size_t step) {
-    if (Ended(step))
-        ShowProgress(step);
-    if (!isComplete() && Ended(step))
-        return;
-    poll_.stop();
+    if (!Ended(step)) {
+        ++visit_;
+        return poll_.stop();
+    }
+    ShowProgress(step);
+    if (isComplete())
+        poll_.stop();
 }
 
 void TCommissionSensorsPage::ShowProgress(std::size_t i) {

@@ -38,4 +38,5 @@ private:
     QWidget* inputsBox_;
     std::vector<Input> inputs_; // one per step, in step order
     QTimer poll_;
+    unsigned visit_ = 0; // counts the visits and their ends
 };

@@ -16,7 +16,7 @@ namespace {
 
 // As often as the on-line audit asks.
 constexpr int kPollMs = 100;
-constexpr int kColumnWidths[] = {65, 150, 110, 260};
+constexpr int kColumnWidths[] = {65, 130, 100, 200};
 
 } // namespace
 
@@ -31,6 +31,7 @@ TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* par
     lvTransactions->SetRows(rows_);
     lvTransactions->setShowGrid(true);
     lvTransactions->horizontalHeader()->setSectionsClickable(false);
+    lvTransactions->horizontalHeader()->setStretchLastSection(true);
     for (int width : kColumnWidths)
         lvTransactions->AddColumn(QString(), width);
     lblSeen = new TLabel(QString(), this);
@@ -47,6 +48,11 @@ TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* par
 }
 
 void TCommissionVehiclePage::BeginPage() {
+    ++visit_;
+    // The skip control, made by the base first, comes last in reading order
+    // (set here: the wizard's taking the page in rebuilds the chain).
+    setTabOrder(lvTransactions, edtSkipReason);
+    setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsVehicleTitle));
     lblHint->SetCaption(ResText(SCmsVehicleHint));
     const QString columns = ResText(SCmsTransactionColumns);
@@ -68,10 +74,15 @@ void TCommissionVehiclePage::BeginPage() {
 
 // One transaction per tick, as the on-line audit asks for them.
 void TCommissionVehiclePage::Poll() {
+    const unsigned visit = visit_;
     TTransactionRec t{};
     const std::uint16_t stat = AskTransaction(ReaderAddr(), &t);
-    if (!ReaderCall(0, stat, SFailed, ResText(SCmsNameTransaction)) || t.EventCode == 0)
+    const bool ok = ReaderCall(0, stat, SFailed, ResText(SCmsNameTransaction));
+    if (!ok || t.EventCode == 0)
         return;
+    // A visit that ended while the status was shown still logs what it took.
+    if (visit != visit_)
+        return LogTransaction(t, EventText(t.EventCode));
     TakeTransaction(t);
     if (AllChannelsSeen())
         PassStep(0);
@@ -81,9 +92,7 @@ void TCommissionVehiclePage::Poll() {
 void TCommissionVehiclePage::TakeTransaction(const TTransactionRec& t) {
     const QString event = EventText(t.EventCode);
     rows_->AddTransaction(t, event);
-    const QString log = platform::AuditLogFile();
-    if (!AppendAuditLogLine(log, AuditLogLine(t, event)))
-        lblLogFailure->SetCaption(FormatText(ResText(SUnableToWrite), {log}));
+    LogTransaction(t, event);
     if (t.TagCode == 0)
         return;
     const auto channel = seen_.find(t.Channel);
@@ -97,6 +106,12 @@ void TCommissionVehiclePage::TakeTransaction(const TTransactionRec& t) {
         Measure(0, fleet::kMeasureTransaction, seenTexts_.join(QStringLiteral("; ")));
     }
     ShowSeen();
+}
+
+void TCommissionVehiclePage::LogTransaction(const TTransactionRec& t, const QString& event) {
+    const QString log = platform::AuditLogFile();
+    if (!AppendAuditLogLine(log, AuditLogLine(t, event)))
+        lblLogFailure->SetCaption(FormatText(ResText(SUnableToWrite), {log}));
 }
 
 bool TCommissionVehiclePage::AllChannelsSeen() const {
@@ -113,6 +128,8 @@ void TCommissionVehiclePage::ShowSeen() {
 
 // Passed, failed, out of time, skipped or left: no more transactions are
 // taken off the reader.
-void TCommissionVehiclePage::StepEnded(std::size_t) {
+void TCommissionVehiclePage::StepEnded(std::size_t step) {
+    if (!Ended(step))
+        ++visit_;
     poll_.stop();
 }

@@ -27,6 +27,7 @@ protected:
 private:
     void Poll();
     void TakeTransaction(const TTransactionRec& t);
+    void LogTransaction(const TTransactionRec& t, const QString& event);
     bool AllChannelsSeen() const;
     void ShowSeen();
 
@@ -38,4 +39,5 @@ private:
     std::map<int, int> seen_; // tagged transactions per active channel
     QStringList seenTexts_;   // the first tagged transaction of each channel
     QTimer poll_;
+    unsigned visit_ = 0; // counts the visits and their ends
 };

@@ -18,6 +18,8 @@ public:
     const std::vector<fleet::RadioCycle>& Cycles() const { return cycles_; }
 
     QSize sizeHint() const override;
+    // As wide as the legend under the plot, in the language it is shown in.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,11 @@
 #include "CommissionRadioPage.h"
 #include "CommissionSensorsPage.h"
 #include "CommissionVehiclePage.h"
+#include "LanguageFile.h"
+#include "LcsSource.h"
 #include "LiveWindowFixture.h"
 #include "RadioPlotView.h"
+#include "TxtConst.h"
 
 #include <QElapsedTimer>
 #include <QWizard>
@@ -12,9 +15,10 @@ namespace {
 using fleet::StepKind;
 using fleet::StepResult;
 
-// The simulated reader's clock runs twenty times as fast as the test's, so
-// a vehicle every six seconds comes every 300 ms.
-constexpr std::int64_t kClockSpeed = 20;
+// The simulated reader's clock runs ten times as fast as the test's, so
+// a vehicle every six seconds comes every 600 ms, its inputs ON for 300 ms
+// (longer than a poll).
+constexpr std::int64_t kClockSpeed = 10;
 
 class CommissionPagesTest : public LiveWindowFixture {
 protected:
@@ -101,12 +105,12 @@ TEST_F(CommissionPagesTest, SensorsPassWhenEachInputGoesOnAndOffWithTrafficOnBot
 // Gate 1 held open (bit 0) and frozen: it never goes off again.
 TEST_F(CommissionPagesTest, SensorsFailAFrozenGateInputAtTheTimeLimit) {
     Script("inputs = 1\nfrozen_inputs = 1");
-    run.stepTimeLimitS = 2;
+    run.stepTimeLimitS = 3;
     auto* page = Show<TCommissionSensorsPage>();
     ASSERT_TRUE(WaitUntil([page] { return page->isComplete(); }));
     EXPECT_EQ(Results(page), (std::vector<StepResult>{StepResult::Passed, StepResult::Failed,
                                                       StepResult::Passed, StepResult::Passed}));
-    EXPECT_EQ(page->Steps()[1].reason, QStringLiteral("No result came within 2 s."));
+    EXPECT_EQ(page->Steps()[1].reason, QStringLiteral("No result came within 3 s."));
     EXPECT_EQ(page->findChild<TLabel*>(QStringLiteral("lblProgressGate1"))->Caption(),
               QStringLiteral("failed"));
     EXPECT_EQ(page->findChild<TLabel*>(QStringLiteral("lblStateGate1"))->Caption(),
@@ -205,6 +209,62 @@ INSTANTIATE_TEST_SUITE_P(Faults, RadioCallFaults,
                              return std::string(info.param.name);
                          });
 
+struct CutShortRow {
+    const char* name;
+    bool skip; // else the time limit
+    StepResult result;
+    const char* reason;
+};
+
+class RadioCutShort : public CommissionPagesTest,
+                      public testing::WithParamInterface<CutShortRow> {};
+
+// A channel ended while its cycle runs leaves no test running in the reader.
+TEST_P(RadioCutShort, StopsTheRunningTest) {
+    run.stepTimeLimitS = 1;
+    auto* page = Show<TCommissionRadioPage>();
+    page->SetCycleMs(5000);
+    Click(page, "btnStartCycles");
+    ASSERT_EQ(Count("StartRadioTest"), 1u);
+    if (GetParam().skip) {
+        QTest::keyClicks(page->edtSkipReason, QStringLiteral("antenna not mounted"));
+        QTest::mouseClick(page->btnSkip, Qt::LeftButton);
+    }
+    ASSERT_TRUE(WaitUntil([page] { return page->Steps()[0].finished.isValid(); }));
+    EXPECT_EQ(page->Steps()[0].result, GetParam().result);
+    EXPECT_EQ(page->Steps()[0].reason, QString::fromUtf8(GetParam().reason));
+    EXPECT_EQ(Count("StopRadioTest"), 1u);
+    EXPECT_TRUE(page->Steps()[0].cycles.empty()) << "a cycle cut short is no cycle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RadioCutShort,
+    testing::Values(CutShortRow{"TimeLimit", false, StepResult::Failed,
+                                "No result came within 1 s."},
+                    CutShortRow{"Skip", true, StepResult::Skipped, "antenna not mounted"}),
+    [](const testing::TestParamInfo<CutShortRow>& info) { return std::string(info.param.name); });
+
+// Back and Next while cycles run: no test is left running in the reader and
+// each visit starts with steps of its own.
+TEST_F(CommissionPagesTest, RadioPageLeftAndEnteredAgainWhileCyclesRun) {
+    wizard = std::make_unique<QWizard>();
+    wizard->addPage(new QWizardPage);
+    auto* page = new TCommissionRadioPage(run);
+    page->SetCycleMs(1);
+    wizard->addPage(page);
+    wizard->show();
+    for (int i = 0; i < 20; ++i) {
+        wizard->next();
+        Click(page, "btnStartCycles");
+        QTest::qWait(i % 5);
+        QTimer::singleShot(0, wizard.get(), [this] { wizard->back(); });
+        QTest::qWait(5);
+        ASSERT_EQ(wizard->currentId(), 0);
+        EXPECT_TRUE(page->Steps().empty());
+    }
+    EXPECT_EQ(Count("StartRadioTest"), Count("StopRadioTest")) << "no test left running";
+}
+
 TEST_F(CommissionPagesTest, VehicleSeesATransactionPerChannelAndLogsEveryOneWithTheLogOff) {
     AppSettings.AuditToFile = false;
     Script("");
@@ -232,6 +292,122 @@ TEST_F(CommissionPagesTest, VehicleStepWhoseTransactionReadFailsIsFailedWithItsS
     EXPECT_EQ(Results(page), std::vector<StepResult>{StepResult::Failed});
     EXPECT_EQ(page->Steps()[0].reason,
               QStringLiteral("Reading a transaction failed: Interface Error"));
+}
+
+TEST_F(CommissionPagesTest, RadioPageReadsInOrderAndNamesItsInputsByTheirLabels) {
+    auto* page = Show<TCommissionRadioPage>();
+    auto* etalon = page->findChild<TEdit*>(QStringLiteral("edtEtalonTag"));
+    EXPECT_EQ(AccessibleName(etalon), QStringLiteral("Etalon tag"));
+    EXPECT_EQ(AccessibleName(page->findChild<TEdit*>(QStringLiteral("edtTestTag"))),
+              QStringLiteral("Test tag"));
+    EXPECT_EQ(etalon->Text(), AppSettings.EtalonTag) << "prefilled as the radio test window does";
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    etalon->setFocus();
+    std::vector<QString> order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(wizard->focusWidget(), Qt::Key_Tab);
+        order.push_back(wizard->focusWidget()->objectName());
+    }
+    EXPECT_EQ(order,
+              (std::vector<QString>{QStringLiteral("edtTestTag"), QStringLiteral("btnStartCycles"),
+                                    QStringLiteral("edtSkipReason")}));
+}
+
+TEST_F(CommissionPagesTest, SensorReadingsAreNamedByChannelAndInput) {
+    auto* page = Show<TCommissionSensorsPage>();
+    EXPECT_EQ(AccessibleName(page->findChild<TLabel*>(QStringLiteral("lblStateGate2"))),
+              QStringLiteral("Channel 2, Gate sensor"));
+}
+
+// The pages in each language of the shipped file: translated, and no text
+// that does not wrap is cut off.
+class CommissionPagesLanguage : public CommissionPagesTest,
+                                public testing::WithParamInterface<std::uint32_t> {
+protected:
+    void SetUp() override {
+        CommissionPagesTest::SetUp();
+        QFile source(QStringLiteral(KLX_SHIPPED_LCS));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        WriteLanguageFile(QString::fromUtf8(source.readAll()));
+        ASSERT_EQ(LcLoadLanguage(dir.filePath(QStringLiteral("klx45r-setup.lc3")), GetParam(),
+                                 nullptr, nullptr),
+                  1);
+    }
+    static void ExpectNothingCutOff(QWidget* page) {
+        for (const TLabel* label : page->findChildren<TLabel*>()) {
+            if (label->isVisible() && !label->wordWrap()) {
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << label->Caption().toStdString();
+            }
+        }
+        for (const TButton* button : page->findChildren<TButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << button->text().toStdString();
+            }
+        }
+    }
+};
+
+TEST_P(CommissionPagesLanguage, ShowTheirTextsWhole) {
+    Script("");
+    const auto check = [this](QWizardPage* page, const platform::TResStringRec& title,
+                              const char* english) {
+        wizard->resize(wizard->sizeHint());
+        QTest::qWait(300);
+        EXPECT_EQ(page->title(), ResText(title));
+        EXPECT_NE(page->title(), QString::fromLatin1(english)) << "translated";
+        ExpectNothingCutOff(page);
+    };
+    check(Show<TCommissionSensorsPage>(), SCmsSensorsTitle, "Sensors");
+    auto* radio = Show<TCommissionRadioPage>();
+    radio->SetCycleMs(100);
+    Click(radio, "btnStartCycles");
+    check(radio, SCmsRadioTitle, "Radio");
+    check(Show<TCommissionVehiclePage>(), SCmsVehicleTitle, "Vehicle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommissionPagesLanguage, testing::Values(1031u, 1049u),
+                         [](const testing::TestParamInfo<std::uint32_t>& info) {
+                             return info.param == 1031 ? std::string("German")
+                                                       : std::string("Russian");
+                         });
+
+// Back pressed while the status of a delivered transaction is shown (the
+// click is queued from inside the library call): the page was left, yet the
+// transaction it took off the reader still reaches the audit log.
+TEST_F(CommissionPagesTest, VehicleTransactionTakenAsThePageIsLeftIsStillLogged) {
+    klx45r::test::SetTrafficInterval(0);
+    wizard = std::make_unique<QWizard>();
+    wizard->addPage(new QWizardPage);
+    auto* page = new TCommissionVehiclePage(run);
+    wizard->addPage(page);
+    wizard->show();
+    wizard->next();
+    TTransactionRec t{};
+    t.Channel = 1;
+    t.EventCode = 0x10;
+    t.TagCode = 0x00A3F1C2;
+    t.Year = 2014;
+    t.Month = 12;
+    t.Day = 8;
+    bool armed = false;
+    const std::int64_t origin = klx45r::test::Now();
+    klx45r::test::UseClock([&] {
+        if (armed) {
+            armed = false;
+            QTimer::singleShot(0, wizard.get(), [this] { wizard->back(); });
+        }
+        return origin;
+    });
+    ASSERT_TRUE(klx45r::test::PushTransaction(1, t));
+    armed = true; // the next call, the one that delivers it
+    ASSERT_TRUE(WaitUntil([this] { return wizard->currentId() == 0; }, 3000));
+    klx45r::test::UseClock([origin] { return origin; });
+    EXPECT_TRUE(page->Steps().empty());
+    const QByteArray log = ReadFile(dir.filePath(QStringLiteral("klx45r-setup.log")));
+    EXPECT_TRUE(log.contains("0x00A3F1C2")) << log.toStdString();
 }
 
 // Pixels of the colour the report gives a series.
