@@ -24,7 +24,7 @@ const char* const kExitFooter =
 const std::map<std::string, std::vector<std::string>> kGroups = {
     {"clock", {"show", "sync", "set"}},
     {"password", {"set", "clear"}},
-    {"fleet", {"list", "show", "label", "diff", "export", "find"}}};
+    {"fleet", {"list", "show", "label", "diff", "export", "find", "report"}}};
 
 bool IsCommand(const CLI::App& app, const std::string& name) {
     const std::vector<const CLI::App*> commands = app.get_subcommands({});

@@ -1,12 +1,16 @@
 // klx45r fleet ...: the fleet inventory's readers, their history, labels,
 // diffs, stored configurations and a search over them. Everything from the
 // database is outside text: escaped before it reaches a terminal.
+#include "AppPaths.h"
 #include "CommandLine.h"
 #include "CommandSupport.h"
+#include "PrivateModule.h"
 #include "ReaderConfigFile.h"
 #include "Recording.h"
+#include "ReportModule.h"
 
 #include <QJsonArray>
+#include <QSaveFile>
 
 #include <CLI/CLI.hpp>
 
@@ -326,6 +330,39 @@ void PrintDiff(const Io& io, const fleet::VersionDiff& d, const QString& before,
     table.Print(io.out);
 }
 
+// What a fleet command that writes one stored thing checks before it opens
+// the inventory.
+struct NumberedOutput {
+    const char* command; // "export"
+    const char* writes;  // "file"
+    const char* option;  // "--version"
+    const char* noun;    // "version"
+};
+
+// The number asked for (0: the latest), when the line asks for something
+// that can be written where it says; nothing after saying why not.
+std::optional<int> CheckNumberedOutput(Invocation& run, const QString& file,
+                                       const std::string& number, const NumberedOutput& names) {
+    if (file == QLatin1String("-") && run.io.json) {
+        run.Usage(QStringLiteral("fleet %1 -o - writes the %2 to standard output; --json cannot "
+                                 "share it")
+                      .arg(QLatin1String(names.command), QLatin1String(names.writes)));
+        return std::nullopt;
+    }
+    const std::optional<int> n = number == "0" ? std::optional<int>(0) : VersionNumber(number);
+    if (!n) {
+        run.Usage(QStringLiteral("%1: not a %2 number: %3")
+                      .arg(QLatin1String(names.option), QLatin1String(names.noun),
+                           QString::fromStdString(number)));
+        return std::nullopt;
+    }
+    if (!CheckDestination(file, run.io)) {
+        run.status = kExitFile;
+        return std::nullopt;
+    }
+    return n;
+}
+
 QString VersionName(const fleet::StoredVersion& v) {
     return QStringLiteral("%1 v%2").arg(fleet::SerialHex(v.serial)).arg(v.info.version);
 }
@@ -398,18 +435,10 @@ void AddExport(CLI::App* fleetCommand, Invocation& run) {
     AddJsonFlag(command, run);
     command->callback([&run, args] {
         const QString file = QString::fromStdString(args->file);
-        if (file == QLatin1String("-") && run.io.json)
-            return run.Usage(QStringLiteral(
-                "fleet export -o - writes the file to standard output; --json cannot share it"));
-        const std::optional<int> version =
-            args->version == "0" ? std::optional<int>(0) : VersionNumber(args->version);
+        const std::optional<int> version = CheckNumberedOutput(
+            run, file, args->version, {"export", "file", "--version", "version"});
         if (!version)
-            return run.Usage(QStringLiteral("--version: not a version number: %1")
-                                 .arg(QString::fromStdString(args->version)));
-        if (!CheckDestination(file, run.io)) {
-            run.status = kExitFile;
             return;
-        }
         Fleet inventory(run, args->db);
         const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
         if (!serial)
@@ -464,13 +493,120 @@ void AddFind(CLI::App* fleetCommand, Invocation& run) {
     });
 }
 
+// What the report module handed back.
+struct Drawn {
+    QByteArray pdf;
+    QString message;
+};
+
+void TakePdf(void* context, const char* data, std::size_t size) {
+    static_cast<Drawn*>(context)->pdf = QByteArray(data, static_cast<qsizetype>(size));
+}
+
+void TakeMessage(void* context, const char* data, std::size_t size) {
+    static_cast<Drawn*>(context)->message = QString::fromUtf8(data, static_cast<qsizetype>(size));
+}
+
+// The report's PDF, drawn by the module that brings Qt Gui; the module's
+// own sentence, or why it did not open, when not drawn.
+Drawn DrawReport(const fleet::Commissioning& c) {
+    Drawn drawn;
+    common::PrivateModule module{QString::fromLatin1(kReportModuleFile)};
+    const auto draw =
+        module.Load() ? module.Resolve<decltype(&klx45r_draw_commissioning_report)>(kReportEntry)
+                      : nullptr;
+    if (draw == nullptr) {
+        drawn.message = module.Error();
+        return drawn;
+    }
+    const QByteArray json = fleet::CommissioningToJsonText(c);
+    const QByteArray language = platform::LanguageFile().toUtf8();
+    if (draw(json.constData(), static_cast<std::size_t>(json.size()), language.constData(), TakePdf,
+             TakeMessage, &drawn) != 0 &&
+        drawn.message.isEmpty())
+        drawn.message = QStringLiteral("the report was not drawn");
+    return drawn;
+}
+
+// The whole file or none: a file that was there stays as it was.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void AddReport(CLI::App* fleetCommand, Invocation& run) {
+    CLI::App* command = fleetCommand->add_subcommand(
+        "report", "Draw a recorded commissioning's report as PDF, in its own language");
+    struct Args {
+        std::string db, serial, file, number = "0";
+    };
+    auto args = std::make_shared<Args>();
+    command->add_option("SERIAL", args->serial, "The reader's serial number")->required();
+    command
+        ->add_option("--commissioning", args->number,
+                     "The commissioning's number; the latest when not given")
+        ->type_name("N");
+    command->add_option("-o,--output", args->file, "The PDF file to write; - standard output")
+        ->required()
+        ->type_name("FILE");
+    AddDbOption(command, args->db);
+    AddJsonFlag(command, run);
+    command->callback([&run, args] {
+        const QString file = QString::fromStdString(args->file);
+        const std::optional<int> number = CheckNumberedOutput(
+            run, file, args->number, {"report", "PDF", "--commissioning", "commissioning"});
+        if (!number)
+            return;
+        Fleet inventory(run, args->db);
+        const std::optional<fleet::Serial> serial = inventory.Reader(args->serial);
+        if (!serial)
+            return;
+        const fleet::Result<fleet::Commissioning> c =
+            inventory->LoadCommissioning(*serial, *number);
+        if (!c.Ok())
+            return inventory.Failed(c);
+        const auto rows = inventory->Commissionings(*serial);
+        if (!rows.Ok())
+            return inventory.Failed(rows);
+        const int shown = *number != 0 ? *number : rows.value.front().number;
+        const Drawn drawn = DrawReport(c.value);
+        if (!drawn.message.isEmpty()) {
+            Message(run.io, QStringLiteral("the report of %1 was not drawn: %2")
+                                .arg(fleet::SerialHex(*serial), drawn.message));
+            run.status = kExitFile;
+            return;
+        }
+        if (file == QLatin1String("-")) {
+            run.io.out.write(drawn.pdf.constData(), static_cast<std::streamsize>(drawn.pdf.size()));
+            return;
+        }
+        QString error;
+        if (!WriteWhole(file, drawn.pdf, &error)) {
+            Message(run.io, QStringLiteral("cannot write %1: %2").arg(file, error));
+            run.status = kExitFile;
+            return;
+        }
+        if (run.io.json)
+            PrintJson(run.io, {{QStringLiteral("serial"), fleet::SerialHex(*serial)},
+                               {QStringLiteral("commissioning"), shown},
+                               {QStringLiteral("file"), file}});
+        else
+            run.io.out << QStringLiteral("Saved the report of commissioning %1 of %2 to %3\n")
+                              .arg(QString::number(shown), fleet::SerialHex(*serial), file);
+    });
+}
+
 } // namespace
 
 void AddFleet(CLI::App& app, Invocation& run) {
     CLI::App* fleetCommand =
         app.add_subcommand("fleet", "The fleet inventory: readers, their history and labels");
     fleetCommand->require_subcommand(1, 1);
-    for (const auto add : {AddList, AddShow, AddLabel, AddFleetDiff, AddExport, AddFind})
+    for (const auto add : {AddList, AddShow, AddLabel, AddFleetDiff, AddExport, AddFind, AddReport})
         add(fleetCommand, run);
 }
 

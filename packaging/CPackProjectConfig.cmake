@@ -17,7 +17,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "dpkg-shlibdeps failed: ${klx_shlibs_error}")
   endif()
   # Qt SQL loads its drivers as plugins, which no binary links: the fleet
-  # inventory needs both.
+  # inventory needs both. The commissioning report embeds DejaVu Sans, read
+  # from its file when drawn.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, qt6-qpa-plugins, qt6-translations-l10n, \
-libqt6sql6-sqlite, libqt6sql6-psql")
+libqt6sql6-sqlite, libqt6sql6-psql, fonts-dejavu-core")
 endif()

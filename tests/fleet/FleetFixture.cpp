@@ -5,6 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <memory>
 
 namespace fleet_tests {
 
@@ -61,6 +64,15 @@ std::unique_ptr<fleet::Inventory> FleetTest::Open() {
     fleet::Result<std::unique_ptr<fleet::Inventory>> r = fleet::Inventory::Open(location);
     EXPECT_TRUE(r.Ok()) << r.error.toStdString();
     return std::move(r.value);
+}
+
+void FleetTest::AtOnce(const std::function<void(int)>& writer) {
+    const std::unique_ptr<QThread> first(QThread::create(writer, 0));
+    const std::unique_ptr<QThread> second(QThread::create(writer, 1));
+    first->start();
+    second->start();
+    first->wait();
+    second->wait();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace fleet_tests {
@@ -29,6 +30,9 @@ protected:
 
     // Opens the test's inventory on the calling thread.
     std::unique_ptr<fleet::Inventory> Open();
+    // Runs writer(0) and writer(1) at once, each on a Qt thread of its own
+    // (so that Qt's data of each thread goes with it), until both end.
+    static void AtOnce(const std::function<void(int)>& writer);
     // Runs SQL on a connection of the test's own, outside the inventory.
     void RawSql(const QString& sql);
     // The first value a query gives on such a connection, -1 when it fails.

@@ -95,13 +95,7 @@ TEST_P(StorageTest, TwoWritersAtOnceLoseNothing) {
             }
         }
     };
-    // Qt threads, so that Qt's data of each thread goes with it.
-    const std::unique_ptr<QThread> first(QThread::create(writer, 0));
-    const std::unique_ptr<QThread> second(QThread::create(writer, 1));
-    first->start();
-    second->start();
-    first->wait();
-    second->wait();
+    AtOnce(writer);
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
 

@@ -3,10 +3,11 @@
 # runs it there as an installed program, with temporary XDG folders: it reads
 # the reader, finds its language file, keeps its settings in the config folder
 # and writes nothing into the install tree.
-# Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TESTS
+# Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TESTS REPORT_TESTS
 set -euo pipefail
 build=$1
 in_process_tests=$2
+report_tests=$3
 
 if [ "${KLX_SANITIZE:-OFF}" = ON ]; then
     echo "Skipped: the install tree is checked in the plain build; a sanitised build is never installed."
@@ -32,7 +33,8 @@ program=$prefix/bin/klx45r-setup
 
 # The tree.
 icons=share/icons/hicolor
-for f in bin/klx45r-setup lib/klx45r-setup/libKLX45R.so share/klx45r-setup/klx45r-setup.lc3 \
+for f in bin/klx45r-setup lib/klx45r-setup/libKLX45R.so lib/klx45r-setup/libklx45r-report.so \
+         share/klx45r-setup/klx45r-setup.lc3 \
          share/applications/org.klx45r.Setup.desktop share/metainfo/org.klx45r.Setup.metainfo.xml \
          $icons/scalable/apps/klx45r-setup.svg; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -55,7 +57,7 @@ done
 # Every program and library is linked with read-only relocations bound at
 # start-up, as the distribution builds them.
 for f in "$program" "$prefix/bin/klx45r" "$prefix/lib/klx45r-setup/libKLX45R.so" \
-         "$prefix/libexec/klx45r-setup/klx45r-sim"; do
+         "$prefix/lib/klx45r-setup/libklx45r-report.so" "$prefix/libexec/klx45r-setup/klx45r-sim"; do
     readelf -lW "$f" | grep -q GNU_RELRO || fail "$f is linked without RELRO"
     readelf -dW "$f" | grep -Eq 'FLAGS.*\b(BIND_NOW|NOW)\b' || fail "$f is linked without BIND_NOW"
 done
@@ -135,6 +137,11 @@ run_program --settings "$work/other.set"
 grep -q '^AUTOSAVE=1' "$work/other.set" || fail "no settings saved in the file named by --settings"
 
 KLX_INSTALLED_PROGRAM=$program "$in_process_tests"
+
+# The installed klx45r finds its report module and its language file in the
+# install tree and draws a recorded commissioning.
+KLX45R_UNDER_TEST=$prefix/bin/klx45r "$report_tests" --gtest_filter='*/SQLite' ||
+    fail "fleet report of the installed klx45r"
 
 [ "$(listing)" = "$before" ] || fail "the install tree changed: $(diff <(echo "$before") <(listing))"
 echo "install tree: OK"

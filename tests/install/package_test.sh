@@ -34,13 +34,14 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "no long description"
 depends=$(field Depends)
 for pattern in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libicu[0-9]+' 'libc6' 'qt6-qpa-plugins' \
-               'libqt6sql6-sqlite' 'libqt6sql6-psql' 'qt6-translations-l10n'; do
+               'libqt6sql6-sqlite' 'libqt6sql6-psql' 'qt6-translations-l10n' 'fonts-dejavu-core'; do
     grep -Eq "(^|, )$pattern( |,|$)" <<<"$depends" || fail "Depends lacks $pattern: $depends"
 done
 grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library: $depends"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
+         usr/lib/klx45r-setup/libklx45r-report.so \
          usr/share/applications/org.klx45r.Setup.desktop usr/share/metainfo/org.klx45r.Setup.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \

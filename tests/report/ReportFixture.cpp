@@ -1,5 +1,7 @@
 #include "ReportFixture.h"
 
+#include "LcUnitXE.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,14 @@ QString Poppler(const QString& tool, const QString& pdf) {
 
 QString PdfText(const QString& pdf) {
     return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+Language::Language(std::uint32_t lcid) {
+    loaded_ = LcLoadLanguage(QStringLiteral(KLX_SHIPPED_LC3), lcid, nullptr, nullptr) == 1;
+}
+
+Language::~Language() {
+    LcFinalize();
 }
 
 } // namespace reporttest

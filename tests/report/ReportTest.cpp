@@ -4,7 +4,6 @@
 #include "SampleCommissioning.h"
 
 #include "CommissioningReport.h"
-#include "LcUnitXE.h"
 #include "ReaderConfig.h"
 #include "StrngUtils.h"
 #include "TxtConst.h"
@@ -23,22 +22,6 @@
 namespace {
 
 using fleet::StepResult;
-
-// The language engine serves `lcid` from the shipped language file while it
-// lives, as the desktop program's does.
-class Language {
-public:
-    explicit Language(std::uint32_t lcid) {
-        loaded_ = LcLoadLanguage(QStringLiteral(KLX_SHIPPED_LC3), lcid, nullptr, nullptr) == 1;
-    }
-    ~Language() { LcFinalize(); }
-    Language(const Language&) = delete;
-    Language& operator=(const Language&) = delete;
-    bool Loaded() const { return loaded_; }
-
-private:
-    bool loaded_ = false;
-};
 
 class Report : public testing::Test {
 protected:
@@ -99,7 +82,7 @@ class ReportLanguage : public Report, public testing::WithParamInterface<Languag
 // first, since "nicht bestanden" holds "bestanden".
 TEST_P(ReportLanguage, EachStepSaysItsResultInTheStoredLanguage) {
     const LanguageCase& p = GetParam();
-    const Language language(p.lcid);
+    const reporttest::Language language(p.lcid);
     ASSERT_TRUE(language.Loaded());
     fleet::Commissioning c = sample::SampleCommissioning();
     c.language = p.lcid;
@@ -141,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ReportLanguage,
                          });
 
 TEST_F(Report, EmbedsEveryFont) {
-    const Language russian(1049);
+    const reporttest::Language russian(1049);
     const QString fonts =
         reporttest::Poppler(QStringLiteral("pdffonts"), Draw(sample::SampleCommissioning()));
     const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
