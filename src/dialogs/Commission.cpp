@@ -19,6 +19,8 @@ TfrmCommission::TfrmCommission(const reader::Connection& connection, const QStri
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
     setWindowModality(Qt::WindowModal);
+    // The radio page's plot draws its legend on one line.
+    setMinimumWidth(kMinimumWidth);
     run_.connection = connection;
 
     setPage(pgIdentity, new TCommissionIdentityPage(run_, settingsFile_, this));

@@ -30,6 +30,8 @@ public:
     bool ConfigurationApplied() const;
 
 private:
+    static constexpr int kMinimumWidth = 680;
+
     TCommissionRun run_;
     QString settingsFile_;
 };
