@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -496,6 +497,11 @@ protected:
     void SetUp() override {
         CommissionWizard::SetUp();
         settings.replace("STEP_TIME_LIMIT_S=2", "STEP_TIME_LIMIT_S=8");
+        // English from the shipped language file, as an installed program speaks it.
+        QFile shipped(QStringLiteral(KLX_SHIPPED_LCS));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        WriteLanguageFile(QString::fromUtf8(shipped.readAll()));
+        settings += "[COMMON]\nLANGUAGE=1033\n";
         WriteSettings(settings);
         elapsed.start();
         const std::int64_t origin = klx45r::test::Now();
@@ -591,6 +597,20 @@ TEST_F(CommissionAtGate, BothChannelsDrivenEveryStepPassesAndTheReportSaysSo) {
     const auto stored = inventory->LoadCommissioning(c.serial);
     ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
     EXPECT_EQ(stored.value.steps, c.steps);
+
+    // The command line draws the same report from the record.
+    const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(KLX45R_PATH),
+               {QStringLiteral("fleet"), QStringLiteral("report"), fleet::SerialHex(c.serial),
+                QStringLiteral("-o"), drawn, QStringLiteral("--db"),
+                dir.filePath(QStringLiteral("fleet.sqlite"))});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(reporttest::PdfText(drawn), reporttest::PdfText(pdf));
 }
 
 TEST_F(CommissionAtGate, AGateSensorThatNeverChangesFailsItsStepAndTheReportSaysFailed) {
