@@ -193,6 +193,12 @@ void FleetRecorder::WriteFor(const std::optional<fleet::Serial>& serial, fleet::
     Post([event](fleet::Inventory& inventory) { return inventory.RecordEvent(event); });
 }
 
+void FleetRecorder::Commissioned(const fleet::Commissioning& c, const QString& pdfSha256) {
+    Post([c, pdfSha256](fleet::Inventory& inventory) -> fleet::Outcome {
+        return inventory.RecordCommissioning(c, pdfSha256);
+    });
+}
+
 void FleetRecorder::Post(std::function<fleet::Outcome(fleet::Inventory&)> record) {
     const std::shared_ptr<Gate> gate = gate_;
     Dispatch([gate, record = std::move(record)](Worker& worker) {

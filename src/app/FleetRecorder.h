@@ -4,6 +4,7 @@
 // never allowed to stop or undo the reader operation it describes.
 #pragma once
 
+#include "Commissioning.h"
 #include "Inventory.h"
 #include "ReaderConfigDevice.h"
 
@@ -51,6 +52,10 @@ public:
     void WriteFor(const std::optional<fleet::Serial>& serial, fleet::EventKind kind,
                   std::uint16_t status, const QString& detail = QString(),
                   const QString& verification = QString());
+
+    // A finished commissioning, with the SHA-256 of its saved report (empty
+    // when none was saved).
+    void Commissioned(const fleet::Commissioning& c, const QString& pdfSha256);
 
     // ------------------------------------------------ the window's queries
     // Runs on the worker with the inventory, or null with *error saying why

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "AppPaths.h"
 #include "Audit.h"
+#include "Commission.h"
 #include "FindReaders.h"
 #include "FleetInventory.h"
 #include "FleetRecorder.h"
@@ -233,6 +234,10 @@ void TfrmMain::CreateActions() {
     actRadioTest = CreateAction(QStringLiteral("actRadioTest"), QStringLiteral("Radio test"),
                                 QStringLiteral("Strat radio test for known tags"),
                                 [this] { ShowTool(frmRadioTest); });
+    actCommission =
+        CreateAction(QStringLiteral("actCommission"), QStringLiteral("Commission reader..."),
+                     QStringLiteral("Guided acceptance test of the gate, with a report"),
+                     [this] { actCommissionExecute(); });
     actClearWebPwd =
         CreateAction(QStringLiteral("actClearWebPwd"), QStringLiteral("Clear WEB password"),
                      QString(), [this] { actClearWebPwdExecute(); });
@@ -304,6 +309,7 @@ void TfrmMain::CreateMenu() {
     miActions->Add(item("miReadReader", actReadReader));
     miActions->Add(item("miTestSensors", actTestSensors));
     miActions->Add(item("miRadioTest", actRadioTest));
+    miActions->Add(item("miCommission", actCommission));
     miActions->Add(item("miClearWEBpassword", actClearWebPwd));
     miActions->Add(item("miSetWEBpassword", actSetWebPwd));
     miActions->Add(item("miSetRelayParams", actSetRelayParams));
@@ -1184,6 +1190,15 @@ void TfrmMain::actClearWebPwdExecute() {
     failure.Failed(RecordWrite(fleet::EventKind::WebPasswordCleared, ClearWebPassword(Addr())),
                    SNameClearWebPwd);
     Report(failure);
+}
+
+// Modal over the main window; a file applied on the way shows in the read-out.
+void TfrmMain::actCommissionExecute() {
+    TfrmCommission wizard(CurrentConnection(rgrInterfaceType->ItemIndex()),
+                          DefaultSettingsFileName(), this);
+    wizard.exec();
+    if (wizard.ConfigurationApplied())
+        ReadReaderAfter(dsOK);
 }
 
 // Modeless: the main window stays in use beside it.

@@ -164,6 +164,7 @@ private:
     void actSetWebPwdExecute();
     void actClearWebPwdExecute();
     void actFleetInventoryExecute();
+    void actCommissionExecute();
     void actFileExitExecute();
 
     void actAddressSetupExecute();
@@ -176,8 +177,8 @@ private:
     TAction *actSaveReaderConfig, *actApplyReaderConfig, *actFleetInventory;
     TAction *actMonitoring, *actOnTheFly, *actOneTouch, *actNoGate, *actExtended;
     TAction *actAudit, *actSetDateTime, *actFindReaders, *actReadReader, *actTestSensors,
-        *actRadioTest, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams, *actSetDefaultParams,
-        *actLookTagsInStack, *actHelpAbout, *actActivate, *actAddressSetup,
+        *actRadioTest, *actCommission, *actClearWebPwd, *actSetWebPwd, *actSetRelayParams,
+        *actSetDefaultParams, *actLookTagsInStack, *actHelpAbout, *actActivate, *actAddressSetup,
         *actSetRadioParamsHidden;
 
     TMainMenu* mnuMain;

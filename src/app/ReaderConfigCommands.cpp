@@ -39,12 +39,13 @@ QString StartFolder() {
     return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-std::unique_ptr<TOpenDialog> FileDialog(TOpenDialog::Mode mode, QWidget* owner) {
+std::unique_ptr<TOpenDialog> FileDialog(TOpenDialog::Mode mode, QWidget* owner,
+                                        const QString& filter, const QString& defaultExt) {
     auto dialog = std::make_unique<TOpenDialog>(mode, owner);
     dialog->setObjectName(mode == TOpenDialog::Save ? QStringLiteral("SaveConfigDialog")
                                                     : QStringLiteral("OpenConfigDialog"));
-    dialog->SetFilter(ResText(SCfgFileFilter));
-    dialog->SetDefaultExt(QStringLiteral("ini"));
+    dialog->SetFilter(filter);
+    dialog->SetDefaultExt(defaultExt);
     dialog->SetInitialDir(StartFolder());
     return dialog;
 }
@@ -56,9 +57,10 @@ int Message(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons = mbOK
 
 // The file to open or save to, asked in the file dialog; an existing file
 // is saved over only when the user agrees (No, the default, asks again).
-bool ChooseFile(TOpenDialog::Mode mode, QWidget* owner, QString& fileName) {
+bool ChooseFile(TOpenDialog::Mode mode, QWidget* owner, const QString& filter,
+                const QString& defaultExt, QString& fileName) {
     for (;;) {
-        const auto dialog = FileDialog(mode, owner);
+        const auto dialog = FileDialog(mode, owner, filter, defaultExt);
         if (!dialog->Execute())
             return false;
         fileName = dialog->FileName();
@@ -70,7 +72,16 @@ bool ChooseFile(TOpenDialog::Mode mode, QWidget* owner, QString& fileName) {
     }
 }
 
+bool ChooseConfigFile(TOpenDialog::Mode mode, QWidget* owner, QString& fileName) {
+    return ChooseFile(mode, owner, ResText(SCfgFileFilter), QStringLiteral("ini"), fileName);
+}
+
 } // namespace
+
+bool ChooseSaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
+                    QString& fileName) {
+    return ChooseFile(TOpenDialog::Save, owner, filter, defaultExt, fileName);
+}
 
 void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connection) {
     reader::ReadResult read;
@@ -93,7 +104,7 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
                 mtConfirmation, mbYesNo) != mrYes)
         return;
     QString fileName;
-    if (!ChooseFile(TOpenDialog::Save, owner, fileName))
+    if (!ChooseConfigFile(TOpenDialog::Save, owner, fileName))
         return;
     QString error;
     if (!reader::SaveConfigFile(fileName, read.config, &error)) {
@@ -106,7 +117,7 @@ void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connectio
 bool ApplyReaderConfiguration(QWidget* owner, const reader::Connection& connection,
                               std::uint16_t* failed) {
     QString fileName;
-    if (!ChooseFile(TOpenDialog::Open, owner, fileName))
+    if (!ChooseConfigFile(TOpenDialog::Open, owner, fileName))
         return false;
     const reader::ParsedFile file = reader::LoadConfigFile(fileName);
     if (!file.Ok()) {

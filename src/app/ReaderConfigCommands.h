@@ -9,6 +9,11 @@
 
 class QWidget;
 
+// Asks for a file to save to, in the folder last used; an existing file is
+// replaced only when the user agrees. `filter`: "Description|*.ext" pairs.
+bool ChooseSaveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
+                    QString& fileName);
+
 // Reads the reader, asks for a file name and saves what was read.
 void SaveReaderConfiguration(QWidget* owner, const reader::Connection& connection);
 

@@ -142,13 +142,7 @@ void TfrmAudit::AddTransaction(const TTransactionRec& t) {
 
 // Only a log prepared at start is written to.
 bool TfrmAudit::AppendLogLine(const QString& line) const {
-    if (AuditFileName.isEmpty())
-        return false;
-    QFile file(AuditFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = line.toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
+    return !AuditFileName.isEmpty() && AppendAuditLogLine(AuditFileName, line);
 }
 
 void TfrmAudit::FormHide() {

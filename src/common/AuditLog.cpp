@@ -2,6 +2,8 @@
 
 #include "RUtils.h"
 
+#include <QFile>
+
 QString TransactionTimeText(const TTransactionRec& t) {
     const QChar dash = QLatin1Char('-');
     const QChar colon = QLatin1Char(':');
@@ -19,4 +21,12 @@ QString AuditLogLine(const TTransactionRec& t, const QString& eventText) {
     const QChar tab = QLatin1Char('\t');
     return TransactionTimeText(t) + tab + QString::number(t.Channel) + tab +
            TagCodeText(t.TagCode) + tab + eventText + QStringLiteral("\r\n");
+}
+
+bool AppendAuditLogLine(const QString& fileName, const QString& line) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = line.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
 }

@@ -18,3 +18,7 @@ QString TagCodeText(std::uint32_t tag);
 // One line of the audit log: time, channel, tag and event text separated by
 // tabs, ended by CR LF.
 QString AuditLogLine(const TTransactionRec& t, const QString& eventText);
+
+// Appends one line to the audit log `fileName`; false when it was not
+// written whole.
+bool AppendAuditLogLine(const QString& fileName, const QString& line);

@@ -14,6 +14,7 @@
 // 65080..65099 what a read, an apply and a reader search came to, as the
 // command line and the windows both report it.
 // 64700..64799 the commissioning report.
+// 64500..64599 the commissioning wizard.
 // docs/resource-strings.md lists every id with its text.
 #pragma once
 
@@ -199,6 +200,68 @@ inline constexpr platform::TResStringRec SSearchFinishedErrors = txt_detail::Res
 inline constexpr platform::TResStringRec SSearchStopped = txt_detail::Res(65087);
 inline constexpr platform::TResStringRec SSearchNotStarted = txt_detail::Res(65088);
 inline constexpr platform::TResStringRec SCfgNotRegularFile = txt_detail::Res(65089);
+
+// The commissioning wizard.
+inline constexpr platform::TResStringRec SCmsCaption = txt_detail::Res(64500);
+inline constexpr platform::TResStringRec SCmsStepLine = txt_detail::Res(64501);
+inline constexpr platform::TResStringRec SCmsWaiting = txt_detail::Res(64502);
+inline constexpr platform::TResStringRec SCmsNoResult = txt_detail::Res(64503);
+inline constexpr platform::TResStringRec SCmsSkipReason = txt_detail::Res(64504);
+inline constexpr platform::TResStringRec SCmsSkip = txt_detail::Res(64505);
+inline constexpr platform::TResStringRec SCmsIdentityTitle = txt_detail::Res(64506);
+inline constexpr platform::TResStringRec SCmsIdentityText = txt_detail::Res(64507);
+inline constexpr platform::TResStringRec SCmsSerial = txt_detail::Res(64508);
+inline constexpr platform::TResStringRec SCmsModel = txt_detail::Res(64509);
+inline constexpr platform::TResStringRec SCmsFirmware = txt_detail::Res(64510);
+inline constexpr platform::TResStringRec SCmsSite = txt_detail::Res(64511);
+inline constexpr platform::TResStringRec SCmsGate = txt_detail::Res(64512);
+inline constexpr platform::TResStringRec SCmsInstaller = txt_detail::Res(64513);
+inline constexpr platform::TResStringRec SCmsReadAgain = txt_detail::Res(64514);
+inline constexpr platform::TResStringRec SCmsConfigTitle = txt_detail::Res(64515);
+inline constexpr platform::TResStringRec SCmsConfigText = txt_detail::Res(64516);
+inline constexpr platform::TResStringRec SCmsApplyFile = txt_detail::Res(64517);
+inline constexpr platform::TResStringRec SCmsActiveChannels = txt_detail::Res(64518);
+inline constexpr platform::TResStringRec SCmsNoChannel = txt_detail::Res(64519);
+inline constexpr platform::TResStringRec SCmsNameConfig = txt_detail::Res(64520);
+inline constexpr platform::TResStringRec SCmsClockTitle = txt_detail::Res(64521);
+inline constexpr platform::TResStringRec SCmsClockText = txt_detail::Res(64522);
+inline constexpr platform::TResStringRec SCmsReaderClock = txt_detail::Res(64523);
+inline constexpr platform::TResStringRec SCmsComputerClock = txt_detail::Res(64524);
+inline constexpr platform::TResStringRec SCmsDifference = txt_detail::Res(64525);
+inline constexpr platform::TResStringRec SCmsSynchronise = txt_detail::Res(64526);
+inline constexpr platform::TResStringRec SCmsClockOff = txt_detail::Res(64527);
+inline constexpr platform::TResStringRec SCmsReadClock = txt_detail::Res(64528);
+inline constexpr platform::TResStringRec SCmsSummaryTitle = txt_detail::Res(64529);
+inline constexpr platform::TResStringRec SCmsSummaryText = txt_detail::Res(64530);
+inline constexpr platform::TResStringRec SCmsSaveReport = txt_detail::Res(64531);
+inline constexpr platform::TResStringRec SCmsReportFilter = txt_detail::Res(64532);
+inline constexpr platform::TResStringRec SCmsReportSaved = txt_detail::Res(64533);
+inline constexpr platform::TResStringRec SCmsReportNotSaved = txt_detail::Res(64534);
+inline constexpr platform::TResStringRec SCmsReportNone = txt_detail::Res(64535);
+inline constexpr platform::TResStringRec SCmsNotIdentified = txt_detail::Res(64536);
+// The commissioning wizard: sensors, radio and vehicle steps.
+inline constexpr platform::TResStringRec SCmsSensorsTitle = txt_detail::Res(64550);
+inline constexpr platform::TResStringRec SCmsSensorsHint = txt_detail::Res(64551);
+inline constexpr platform::TResStringRec SCmsChannel = txt_detail::Res(64552);
+inline constexpr platform::TResStringRec SCmsInputNames = txt_detail::Res(64553);
+inline constexpr platform::TResStringRec SCmsSensorProgress = txt_detail::Res(64554);
+inline constexpr platform::TResStringRec SCmsNameInputs = txt_detail::Res(64555);
+inline constexpr platform::TResStringRec SCmsRadioTitle = txt_detail::Res(64556);
+inline constexpr platform::TResStringRec SCmsRadioHint = txt_detail::Res(64557);
+inline constexpr platform::TResStringRec SCmsEtalonTag = txt_detail::Res(64558);
+inline constexpr platform::TResStringRec SCmsTestTag = txt_detail::Res(64559);
+inline constexpr platform::TResStringRec SCmsCycleText = txt_detail::Res(64560);
+inline constexpr platform::TResStringRec SCmsNameStartRadio = txt_detail::Res(64561);
+inline constexpr platform::TResStringRec SCmsNameStopRadio = txt_detail::Res(64562);
+inline constexpr platform::TResStringRec SCmsPlotName = txt_detail::Res(64563);
+inline constexpr platform::TResStringRec SCmsFinishChannel = txt_detail::Res(64564);
+inline constexpr platform::TResStringRec SCmsVehicleTitle = txt_detail::Res(64565);
+inline constexpr platform::TResStringRec SCmsVehicleHint = txt_detail::Res(64566);
+inline constexpr platform::TResStringRec SCmsTransactionColumns = txt_detail::Res(64567);
+inline constexpr platform::TResStringRec SCmsNameTransaction = txt_detail::Res(64568);
+inline constexpr platform::TResStringRec SCmsChannelSeen = txt_detail::Res(64569);
+inline constexpr platform::TResStringRec SCmsRunning = txt_detail::Res(64570);
+inline constexpr platform::TResStringRec SCmsStart = txt_detail::Res(64571);
 
 // The commissioning report.
 inline constexpr platform::TResStringRec SRptTitle = txt_detail::Res(64700);

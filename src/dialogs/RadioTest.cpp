@@ -38,7 +38,36 @@ bool IsHexDigit(QChar c) {
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
+void TagKeyPress(TEdit* edit, QChar& key) {
+    if (key.unicode() <= 31)
+        return;
+    if (key >= QLatin1Char('a') && key <= QLatin1Char('z'))
+        key = key.toUpper();
+    if (!IsHexDigit(key)) {
+        key = QChar();
+        return;
+    }
+    const qsizetype length = edit->Text().size();
+    if (length > 1 && (length + 1) % 3 == 0) {
+        edit->SetText(edit->Text() + QLatin1Char(' '));
+        edit->setCursorPosition(static_cast<int>(edit->Text().size()));
+    }
+}
+
 } // namespace
+
+TEdit* CreateTagEdit(const QString& name, QWidget* parent) {
+    auto* edit = new TEdit(parent);
+    edit->setObjectName(name);
+    edit->SetMaxLength(kTagTextLength);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPointSize(parent->font().pointSize() + 1);
+    edit->setFont(mono);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(kTagTextLength + 2, 'W')));
+    edit->OnKeyPress = [edit](QChar& key) { TagKeyPress(edit, key); };
+    return edit;
+}
 
 TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("frmRadioTest"));
@@ -49,10 +78,10 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     SetDesignFont(QStringLiteral("Tahoma"), 8);
 
     lblEtalonTag = NewLabel(QStringLiteral("lblEtalonTag"), QStringLiteral("Etalon tag"), this);
-    edtEtalonTag = CreateTagEdit(QStringLiteral("edtEtalonTag"));
+    edtEtalonTag = CreateTagEdit(QStringLiteral("edtEtalonTag"), this);
     lblEtalonTag->setBuddy(edtEtalonTag);
     lblTestTag = NewLabel(QStringLiteral("lblTestTag"), QStringLiteral("Test tag"), this);
-    edtTestTag = CreateTagEdit(QStringLiteral("edtTestTag"));
+    edtTestTag = CreateTagEdit(QStringLiteral("edtTestTag"), this);
     lblTestTag->setBuddy(edtTestTag);
 
     rgrChannelNumber = new TRadioGroup(QStringLiteral("Channel No."), this);
@@ -129,19 +158,6 @@ TfrmRadioTest::TfrmRadioTest(QWidget* parent) : TForm(parent) {
     OnCloseQuery = [this](bool& canClose) { canClose = btnClose->isEnabled(); };
 }
 
-TEdit* TfrmRadioTest::CreateTagEdit(const QString& name) {
-    auto* edit = new TEdit(this);
-    edit->setObjectName(name);
-    edit->SetMaxLength(kTagTextLength);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setPointSize(font().pointSize() + 1);
-    edit->setFont(mono);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(kTagTextLength + 2, 'W')));
-    edit->OnKeyPress = [this, edit](QChar& key) { TagKeyPress(edit, key); };
-    return edit;
-}
-
 void TfrmRadioTest::FormShow() {
     CenterOn(parentWidget());
     LcTranslateComponent(this);
@@ -149,24 +165,6 @@ void TfrmRadioTest::FormShow() {
     edtTestTag->SetText(AppSettings.TestTag);
     res = 0;
     (btnStartTest->isEnabled() ? static_cast<QWidget*>(edtEtalonTag) : btnStopTest)->setFocus();
-}
-
-// Takes hexadecimal digits only, in upper case, and puts a blank between
-// pairs as they are typed.
-void TfrmRadioTest::TagKeyPress(TEdit* edit, QChar& key) {
-    if (key.unicode() <= 31)
-        return;
-    if (key >= QLatin1Char('a') && key <= QLatin1Char('z'))
-        key = key.toUpper();
-    if (!IsHexDigit(key)) {
-        key = QChar();
-        return;
-    }
-    const qsizetype length = edit->Text().size();
-    if (length > 1 && (length + 1) % 3 == 0) {
-        edit->SetText(edit->Text() + QLatin1Char(' '));
-        edit->setCursorPosition(static_cast<int>(edit->Text().size()));
-    }
 }
 
 void TfrmRadioTest::btnStartTestClick() {

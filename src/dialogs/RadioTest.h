@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// An edit for a tag code as hexadecimal pairs ("00 11 22 33"): hexadecimal
+// digits only, in upper case, with a blank put between pairs as they are typed.
+TEdit* CreateTagEdit(const QString& name, QWidget* parent);
+
 class TfrmRadioTest : public TForm {
     Q_OBJECT
 
@@ -21,9 +25,7 @@ public:
 
 protected:
 private:
-    TEdit* CreateTagEdit(const QString& name);
     void FormShow();
-    void TagKeyPress(TEdit* edit, QChar& key);
     void btnStartTestClick();
     void btnStopTestClick();
     void SetRunning(bool running);

@@ -76,12 +76,15 @@ QSizeF RadioPlot::intrinsicSize(QTextDocument* doc, int, const QTextFormat&) {
 
 void RadioPlot::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
                            const QTextFormat& format) {
-    const std::vector<fleet::RadioCycle> cycles = CyclesOf(format);
-    const int passPercent = format.property(kPassPercent).toInt();
+    DrawRadioCycles(painter, rect, font_, CyclesOf(format), format.property(kPassPercent).toInt());
+}
+
+void DrawRadioCycles(QPainter* painter, const QRectF& rect, const QFont& font,
+                     const std::vector<fleet::RadioCycle>& cycles, int passPercent) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setFont(font_);
-    const QFontMetricsF fm(font_, painter->device());
+    painter->setFont(font);
+    const QFontMetricsF fm(font, painter->device());
     const qreal line = fm.height();
     const qreal pen = line / 10;
 

@@ -12,9 +12,16 @@
 
 #include <vector>
 
+class QPainter;
+class QRectF;
 class QTextCursor;
 
 namespace report {
+
+// Draws the cycles and the pass line into `rect`: the report's figure and
+// the commissioning wizard's live plot are the same drawing.
+void DrawRadioCycles(QPainter* painter, const QRectF& rect, const QFont& font,
+                     const std::vector<fleet::RadioCycle>& cycles, int passPercent);
 
 class RadioPlot : public QObject, public QTextObjectInterface {
     Q_OBJECT

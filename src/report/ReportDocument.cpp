@@ -145,12 +145,16 @@ QString ConfigurationPart(const reader::ReaderConfig& config) {
     return out;
 }
 
+} // namespace
+
 QString StepName(const CommissioningStep& s) {
     const QString name = Word(SRptStepNames, static_cast<int>(s.kind));
     return s.channel == 0
                ? name
                : FormatText(ResText(SRptChannelStep), {name, QString::number(s.channel)});
 }
+
+namespace {
 
 QString MeasureName(const QString& key) {
     for (std::size_t i = 0; i < kMeasureKeys.size(); ++i)

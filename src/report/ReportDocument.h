@@ -21,6 +21,9 @@ struct ReportDocument {
     QTextFrame* signatures = nullptr; // kept on one page
 };
 
+// "Radio test, channel 1": a step as the report and the wizard name it.
+QString StepName(const fleet::CommissioningStep& s);
+
 // Laid out for `device` in pages of `page` device units, in the font `family`.
 // Every text that comes from the commissioning is shown as plain text.
 ReportDocument BuildReportDocument(const fleet::Commissioning& c, QPaintDevice* device,

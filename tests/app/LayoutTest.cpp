@@ -146,10 +146,11 @@ TEST_F(LayoutTest, MenusHoldTheirCommandsInOrder) {
     EXPECT_EQ(entries("miModes"),
               QStringList({"miModeMonitoring", "miModeOnTheFly", "miModeOneTouch", "miModeNoGate",
                            "miModeStandard"}));
-    EXPECT_EQ(entries("miActions"),
-              QStringList({"miAudit", "miSetDateTime", "miFindReaders", "miReadReader",
-                           "miTestSensors", "miRadioTest", "miClearWEBpassword", "miSetWEBpassword",
-                           "miSetRelayParams", "miDefaultParams", "miLookTags"}));
+    EXPECT_EQ(
+        entries("miActions"),
+        QStringList({"miAudit", "miSetDateTime", "miFindReaders", "miReadReader", "miTestSensors",
+                     "miRadioTest", "miCommission", "miClearWEBpassword", "miSetWEBpassword",
+                     "miSetRelayParams", "miDefaultParams", "miLookTags"}));
     EXPECT_EQ(entries("N3"), QStringList({"miHelpAbout"}));
     EXPECT_EQ(Find<TAction>("actSetRadioParamsHidden")->shortcut(),
               QKeySequence(Qt::SHIFT | Qt::Key_F12));

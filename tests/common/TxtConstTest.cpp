@@ -121,7 +121,10 @@ TEST(ResourceTable, IdsLieInTheirBlocks) {
         const bool fleet = id >= 64800 && id <= 64899;
         const bool outcomes = id >= 65080 && id <= 65099; // of a read, an apply, a search
         const bool report = id >= 64700 && id <= 64799;   // the commissioning report
-        EXPECT_TRUE(program || extra || names || readerConfig || fleet || outcomes || report) << id;
+        const bool wizard = id >= 64500 && id <= 64599;   // the commissioning wizard
+        EXPECT_TRUE(program || extra || names || readerConfig || fleet || outcomes || report ||
+                    wizard)
+            << id;
         EXPECT_FALSE(text.isEmpty()) << id;
         EXPECT_FALSE(text.startsWith(QLatin1Char('"'))) << id;
     }
