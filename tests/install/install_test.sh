@@ -63,6 +63,11 @@ for f in "$program" "$prefix/bin/klx45r" "$prefix/lib/klx45r-setup/libKLX45R.so"
     readelf -dW "$f" | grep -Eq 'FLAGS.*\b(BIND_NOW|NOW)\b' || fail "$f is linked without BIND_NOW"
 done
 
+# The inventory module keeps what it links to itself: its entry is all it
+# exports.
+exports=$(nm -D --defined-only "$prefix/lib/klx45r-setup/libklx45r-fleet.so" | awk '{ print $3 }')
+[ "$exports" = klx45r_open_fleet_store ] || fail "the inventory module exports: $exports"
+
 # The manual pages render without a warning; the completion completes.
 for page in klx45r-setup klx45r klx45r-sim; do
     f=$prefix/share/man/man1/$page.1.gz
