@@ -1,5 +1,7 @@
 #include "FleetRecorder.h"
 
+#include "Location.h"
+#include "PrivateModule.h"
 #include "Settings.h"
 #include "StrngUtils.h"
 
@@ -40,34 +42,38 @@ struct FleetRecorder::Gate {
 
 // Lives on the worker thread and owns its connection, opened on first use
 // and again after a failure (a server that restarted drops its connections).
-// Where the inventory is comes from the interface thread before the worker
-// starts: the program's paths and settings are not the worker's to read.
+// The inventory module is opened there too, so that Qt SQL loads at the first
+// need and off the interface thread. Where the inventory and the module are
+// comes from the interface thread before the worker starts: the program's
+// paths and settings are not the worker's to read.
 class FleetRecorder::Worker : public QObject {
 public:
-    explicit Worker(fleet::Result<fleet::Location> where) : where_(std::move(where)) {}
+    explicit Worker(fleet::Result<fleet::Location> where)
+        : where_(std::move(where)), module_(QString::fromLatin1(kFleetStoreModuleFile)) {}
 
-    fleet::Inventory* Open(QString* error) {
-        if (inventory_)
-            return inventory_.get();
+    FleetStore* Open(QString* error) {
+        if (store_)
+            return store_.get();
         if (!where_.Ok()) {
             *error = where_.error;
             return nullptr;
         }
-        fleet::Result<std::unique_ptr<fleet::Inventory>> opened =
-            fleet::Inventory::Open(where_.value);
-        if (!opened.Ok()) {
-            *error = opened.error;
+        const KlxOpenFleetStore open =
+            module_.Load() ? module_.Resolve<KlxOpenFleetStore>(kFleetStoreEntry) : nullptr;
+        if (open == nullptr) {
+            *error = module_.Error();
             return nullptr;
         }
-        inventory_ = std::move(opened.value);
-        return inventory_.get();
+        store_.reset(open(KLX_VERSION, &where_.value, error));
+        return store_.get();
     }
 
-    void Drop() { inventory_.reset(); }
+    void Drop() { store_.reset(); }
 
 private:
     const fleet::Result<fleet::Location> where_;
-    std::unique_ptr<fleet::Inventory> inventory_;
+    common::PrivateModule module_;
+    std::unique_ptr<FleetStore> store_;
 };
 
 FleetRecorder::FleetRecorder(QString settingsFile, QObject* parent)
@@ -161,14 +167,14 @@ void FleetRecorder::ReadOut(const std::optional<fleet::Serial>& serial, const QS
     if (!serial)
         return;
     const fleet::SeenReader seen{*serial, QString(), firmware, Connection()};
-    Post([seen](fleet::Inventory& inventory) { return inventory.RecordSeen(seen); });
+    Post([seen](FleetStore& inventory) { return inventory.RecordSeen(seen); });
 }
 
 void FleetRecorder::ConfigurationRead(const reader::ReaderConfig& config, const QString& cause) {
     if (!config.identity.serial)
         return;
     serial_ = *config.identity.serial;
-    Post([config, cause](fleet::Inventory& inventory) -> fleet::Outcome {
+    Post([config, cause](FleetStore& inventory) -> fleet::Outcome {
         return inventory.RecordConfiguration(config, cause);
     });
 }
@@ -190,20 +196,20 @@ void FleetRecorder::WriteFor(const std::optional<fleet::Serial>& serial, fleet::
         event.status = status;
     event.detail = detail;
     event.verification = verification;
-    Post([event](fleet::Inventory& inventory) { return inventory.RecordEvent(event); });
+    Post([event](FleetStore& inventory) { return inventory.RecordEvent(event); });
 }
 
 void FleetRecorder::Commissioned(const fleet::Commissioning& c, const QString& pdfSha256) {
-    Post([c, pdfSha256](fleet::Inventory& inventory) -> fleet::Outcome {
+    Post([c, pdfSha256](FleetStore& inventory) -> fleet::Outcome {
         return inventory.RecordCommissioning(c, pdfSha256);
     });
 }
 
-void FleetRecorder::Post(std::function<fleet::Outcome(fleet::Inventory&)> record) {
+void FleetRecorder::Post(std::function<fleet::Outcome(FleetStore&)> record) {
     const std::shared_ptr<Gate> gate = gate_;
     Dispatch([gate, record = std::move(record)](Worker& worker) {
         QString error;
-        fleet::Inventory* inventory = worker.Open(&error);
+        FleetStore* inventory = worker.Open(&error);
         if (inventory != nullptr) {
             const fleet::Outcome done = record(*inventory);
             if (done.Ok()) {
@@ -240,7 +246,7 @@ void FleetRecorder::Ask(QObject* context, Query query) {
     const QPointer<QObject> receiver(context);
     Dispatch([gate, receiver, query = std::move(query)](Worker& worker) {
         QString error;
-        fleet::Inventory* inventory = worker.Open(&error);
+        FleetStore* inventory = worker.Open(&error);
         std::function<void()> answer = query(inventory, &error);
         if (!error.isEmpty())
             worker.Drop();

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "Commissioning.h"
-#include "Inventory.h"
+#include "FleetStore.h"
+#include "InventoryRecords.h"
 #include "ReaderConfigDevice.h"
 
 #include <QObject>
@@ -61,7 +62,7 @@ public:
     // Runs on the worker with the inventory, or null with *error saying why
     // it cannot be reached; a query that fails sets *error. The function it
     // answers runs on the interface thread while `context` lives.
-    using Query = std::function<std::function<void()>(fleet::Inventory* inventory, QString* error)>;
+    using Query = std::function<std::function<void()>(FleetStore* inventory, QString* error)>;
     void Ask(QObject* context, Query query);
 
     // Why the last record was not written; empty once one was again.
@@ -81,7 +82,7 @@ private:
     QString Connection() const;
     void Begin();
     void Dispatch(std::function<void(Worker&)> task);
-    void Post(std::function<fleet::Outcome(fleet::Inventory&)> record);
+    void Post(std::function<fleet::Outcome(FleetStore&)> record);
     void Failed(const QString& why);
     void Succeeded();
 

@@ -123,8 +123,7 @@ void TCommissionIdentityPage::AskLabels(const fleet::Serial& serial) {
     const QString site = edtSite->text(), gate = edtGate->text();
     TCommissionIdentityPage* page = this; // the answer runs only while the page lives
     recorder->Ask(
-        this,
-        [page, serial, site, gate](fleet::Inventory* inventory, QString*) -> std::function<void()> {
+        this, [page, serial, site, gate](FleetStore* inventory, QString*) -> std::function<void()> {
             if (inventory == nullptr)
                 return [] {};
             const fleet::Result<fleet::ReaderHistory> known = inventory->Show(serial);

@@ -266,8 +266,7 @@ void TfrmFleetInventory::Refresh() {
     const std::optional<QString> site =
         cbxSite->ItemIndex() > 0 ? std::optional<QString>(cbxSite->Text()) : std::nullopt;
     recorder_.Ask(
-        this,
-        [this, ticket, site](fleet::Inventory* inventory, QString* error) -> std::function<void()> {
+        this, [this, ticket, site](FleetStore* inventory, QString* error) -> std::function<void()> {
             std::vector<fleet::ReaderRow> all;
             if (inventory != nullptr) {
                 fleet::Result<std::vector<fleet::ReaderRow>> listed = inventory->List();
@@ -393,26 +392,26 @@ void TfrmFleetInventory::tblReadersSelectionChanged() {
         return;
     }
     const fleet::Serial serial = selected.front();
-    recorder_.Ask(this,
-                  [this, ticket, serial](fleet::Inventory* inventory,
-                                         QString* error) -> std::function<void()> {
-                      fleet::ReaderHistory history;
-                      if (inventory != nullptr) {
-                          fleet::Result<fleet::ReaderHistory> shown = inventory->Show(serial);
-                          if (shown.Ok())
-                              history = std::move(shown.value);
-                          else
-                              *error = shown.error;
-                      }
-                      return [this, ticket, why = *error, history = std::move(history)] {
-                          if (ticket != historyTicket_)
-                              return;
-                          if (!why.isEmpty())
-                              Say(FormatText(ResText(SFleetUnreachable), {why}));
-                          else
-                              ShowHistory(history);
-                      };
-                  });
+    recorder_.Ask(
+        this,
+        [this, ticket, serial](FleetStore* inventory, QString* error) -> std::function<void()> {
+            fleet::ReaderHistory history;
+            if (inventory != nullptr) {
+                fleet::Result<fleet::ReaderHistory> shown = inventory->Show(serial);
+                if (shown.Ok())
+                    history = std::move(shown.value);
+                else
+                    *error = shown.error;
+            }
+            return [this, ticket, why = *error, history = std::move(history)] {
+                if (ticket != historyTicket_)
+                    return;
+                if (!why.isEmpty())
+                    Say(FormatText(ResText(SFleetUnreachable), {why}));
+                else
+                    ShowHistory(history);
+            };
+        });
 }
 
 // A refresh of the reader shown keeps the entries chosen and the current
@@ -481,7 +480,7 @@ void TfrmFleetInventory::tblReadersItemChanged(QTableWidgetItem* item) {
         return;
     }
     recorder_.Ask(this,
-                  [this, serial = *serial, labels](fleet::Inventory* inventory,
+                  [this, serial = *serial, labels](FleetStore* inventory,
                                                    QString* error) -> std::function<void()> {
                       if (inventory != nullptr) {
                           const fleet::Outcome stored = inventory->SetLabels(serial, labels);
@@ -517,7 +516,7 @@ void TfrmFleetInventory::btnCompareClick() {
         return;
     }
     recorder_.Ask(this,
-                  [this, versions, readers, one](fleet::Inventory* inventory,
+                  [this, versions, readers, one](FleetStore* inventory,
                                                  QString* error) -> std::function<void()> {
                       fleet::VersionDiff diff;
                       if (inventory != nullptr) {
@@ -581,7 +580,7 @@ void TfrmFleetInventory::btnExportClick() {
     const fleet::Serial serial = *shown_;
     const int wanted = versions.front();
     recorder_.Ask(this,
-                  [this, serial, wanted, fileName](fleet::Inventory* inventory,
+                  [this, serial, wanted, fileName](FleetStore* inventory,
                                                    QString* error) -> std::function<void()> {
                       fleet::StoredVersion version;
                       if (inventory != nullptr) {

@@ -21,9 +21,14 @@ constexpr int kBusyTimeoutMs = 15000;
 // How long a PostgreSQL server may take to accept the connection.
 constexpr int kConnectTimeoutS = 10;
 
+// Qt SQL keeps one list of connections per process, and a process may hold
+// two copies of this code (a test, and the desktop program's inventory
+// module it opened): the counter's address tells the copies apart.
 QString NewConnectionName() {
     static QAtomicInteger<quint64> counter;
-    return QStringLiteral("klx45r-fleet-%1").arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("klx45r-fleet-%1-%2")
+        .arg(reinterpret_cast<quintptr>(&counter), 0, 16)
+        .arg(counter.fetchAndAddRelaxed(1));
 }
 
 QString DriverMissing(const char* driver, const char* package) {

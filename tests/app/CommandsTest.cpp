@@ -90,6 +90,8 @@ TEST_F(CommandsTest, LoadingANewFileNameGivesTheDefaults) {
 }
 
 TEST_F(CommandsTest, CancelledDialogsChangeNothing) {
+    // The program's folder holds its modules from the start.
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
     Start();
     AnswerFileDialog(QString());
     Mark();
@@ -99,7 +101,7 @@ TEST_F(CommandsTest, CancelledDialogsChangeNothing) {
     // The fleet inventory beside the program records the start's read-out.
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.removeIf([](const QString& f) { return f.startsWith(QLatin1String("fleet.sqlite")); });
-    EXPECT_EQ(files, QStringList());
+    EXPECT_EQ(files, before);
 }
 
 TEST_F(CommandsTest, SavingKeepsForeignLinesAndAddsTheExtension) {

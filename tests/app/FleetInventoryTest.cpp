@@ -73,6 +73,24 @@ protected:
 
     static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
+    // The status bar's note that records are not written, said once.
+    ::testing::AssertionResult WaitForUnrecordedNote() const {
+        const QString note = QStringLiteral(
+            "The fleet inventory could not be reached; what is done now is not recorded.");
+        if (WaitFor([this, &note] { return Panel(2) == note; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Panel(2).toStdString();
+    }
+    // The window's answer that the inventory cannot be reached, and why.
+    static ::testing::AssertionResult WaitForUnreachable(TfrmFleetInventory* w) {
+        if (WaitFor([w] {
+                return w->lblState->Caption().startsWith(
+                    QStringLiteral("The fleet inventory cannot be reached: "));
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << w->lblState->Caption().toStdString();
+    }
+
     static void Click(QTableWidget* table, int row, int column,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QRect cell = table->visualItemRect(table->item(row, column));
@@ -382,23 +400,38 @@ TEST_F(FleetInventoryUse, AStoppedPostgreSqlServerLeavesTheProgramResponsiveAndI
     w->btnRefresh->click();
     // The click returned at once; the answer comes when the worker has it.
     EXPECT_EQ(w->lblState->Caption(), QStringLiteral("Reading the fleet inventory..."));
-    ASSERT_TRUE(WaitFor([w] {
-        return w->lblState->Caption().startsWith(
-            QStringLiteral("The fleet inventory cannot be reached: "));
-    })) << w->lblState->Caption().toStdString();
+    ASSERT_TRUE(WaitForUnreachable(w));
 
     // A reader operation is not held up, and its result stands.
     Mark();
     Run("actActivate");
     EXPECT_FALSE(Operations().empty());
-    ASSERT_TRUE(WaitFor([this] {
-        return Panel(2) == QStringLiteral("The fleet inventory could not be reached; what is done "
-                                          "now is not recorded.");
-    })) << Panel(2).toStdString();
+    ASSERT_TRUE(WaitForUnrecordedNote());
     // Said once: the next command's status shows, and is not covered again.
     Run("actActivate");
     QTest::qWait(300);
     EXPECT_EQ(Panel(2), QStringLiteral("Status: OK"));
+    EXPECT_TRUE(messages.empty());
+}
+
+// A program whose inventory module is missing (a broken install) runs its
+// reader commands as ever and opens no inventory; the status bar says once
+// that nothing is recorded, and the window names the missing file.
+TEST_F(FleetInventoryUse, AMissingInventoryModuleIsReportedAsAnUnreachableInventory) {
+    UseSQLite();
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("libklx45r-fleet.so"))));
+    Start();
+    Mark();
+    Run("actActivate");
+    EXPECT_FALSE(Operations().empty());
+    ASSERT_TRUE(WaitForUnrecordedNote());
+
+    TfrmFleetInventory* w = OpenWindow();
+    ASSERT_TRUE(WaitForUnreachable(w));
+    EXPECT_TRUE(w->lblState->Caption().contains(
+        QStringLiteral("libklx45r-fleet.so is missing; reinstall klx45r-setup")))
+        << w->lblState->Caption().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fleet.sqlite"))));
     EXPECT_TRUE(messages.empty());
 }
 

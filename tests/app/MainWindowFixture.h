@@ -8,6 +8,7 @@
 #include "LcsSource.h"
 #include "Main.h"
 #include "Program.h"
+#include "ProgramModules.h"
 #include "ProgramPath.h"
 #include "QtPrinters.h"
 #include "RUtils.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         platform::SetProgramFilePath(dir.filePath(QStringLiteral("klx45r-setup")));
+        ASSERT_TRUE(klx_tests::PlaceProgramModules(dir.path()));
         platform::SetSleepFunction([this](unsigned ms) { sleeps.push_back(ms); });
         ForgetProgramState();
     }

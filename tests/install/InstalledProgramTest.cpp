@@ -2,10 +2,12 @@
 // (an install tree made read-only by install_test.sh, which starts this test
 // with temporary XDG folders).
 #include "AppPaths.h"
+#include "FleetRecorder.h"
 #include "LocaleInfo.h"
 #include "MainWindowFixture.h"
 
 #include <QDir>
+#include <QTest>
 
 namespace {
 
@@ -50,6 +52,33 @@ TEST_F(InstalledProgramTest, RunsInTheStoredLanguageWithItsSettingsInTheConfigFo
     EXPECT_TRUE(saved.contains("LANGUAGE=1049")) << saved.constData();
     EXPECT_TRUE(saved.contains("AUTOSAVE=1")) << saved.constData();
     EXPECT_EQ(QDir(QFileInfo(program).path()).entryList(QDir::Files), installed);
+}
+
+// The inventory module comes from the install's library folder: the
+// read-out is recorded, and the inventory answers.
+TEST_F(InstalledProgramTest, RecordsItsReadOutThroughTheInstalledInventoryModule) {
+    Start();
+    FleetRecorder* recorder = FleetRecorder::Instance();
+    ASSERT_NE(recorder, nullptr);
+    bool answered = false;
+    QString error;
+    std::vector<fleet::ReaderRow> readers;
+    // Asked after the held read-out, which the worker writes first.
+    recorder->Ask(frmMain, [&](FleetStore* inventory, QString* why) -> std::function<void()> {
+        fleet::Result<std::vector<fleet::ReaderRow>> listed;
+        listed.error = *why;
+        if (inventory != nullptr)
+            listed = inventory->List();
+        return [&, listed] {
+            answered = true;
+            error = listed.error;
+            readers = listed.value;
+        };
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 20000));
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    ASSERT_EQ(readers.size(), 1U);
+    EXPECT_EQ(readers.front().serialText, Label("lblReaderSerial"));
 }
 
 } // namespace
