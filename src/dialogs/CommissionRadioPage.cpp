@@ -32,9 +32,6 @@ bool Passes(const fleet::RadioCycle& c, int passPercent) {
 TCommissionRadioPage::TCommissionRadioPage(TCommissionRun& run, QWidget* parent)
     : TCommissionPage(run, parent) {
     setObjectName(QStringLiteral("pgRadio"));
-    lblHint = new TLabel(QString(), this);
-    lblHint->setObjectName(QStringLiteral("lblRadioHint"));
-    lblHint->setWordWrap(true);
     edtEtalonTag = CreateTagEdit(QStringLiteral("edtEtalonTag"), this);
     lblEtalonTag = CreateInputLabel("lblEtalonTag", QString(), edtEtalonTag);
     edtTestTag = CreateTagEdit(QStringLiteral("edtTestTag"), this);
@@ -62,7 +59,6 @@ TCommissionRadioPage::TCommissionRadioPage(TCommissionRun& run, QWidget* parent)
     buttons->addWidget(lblChannel, 1);
     buttons->addWidget(btnStartCycles);
     buttons->addWidget(btnFinishChannel);
-    Body()->addWidget(lblHint);
     Body()->addLayout(tags);
     Body()->addLayout(buttons);
     Body()->addWidget(plot_, 1);
@@ -87,8 +83,7 @@ void TCommissionRadioPage::BeginPage() {
     setTabOrder(btnFinishChannel, edtSkipReason);
     setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsRadioTitle));
-    lblHint->SetCaption(
-        FormatText(ResText(SCmsRadioHint), {QString::number(Run().radioPassPercent)}));
+    setSubTitle(FormatText(ResText(SCmsRadioHint), {QString::number(Run().radioPassPercent)}));
     lblEtalonTag->SetCaption(ResText(SCmsEtalonTag));
     lblTestTag->SetCaption(ResText(SCmsTestTag));
     btnStartCycles->SetCaption(ResText(SCmsStart));

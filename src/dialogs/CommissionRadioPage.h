@@ -45,7 +45,6 @@ private:
     bool StillWatching(const Watch& watch) const;
     int Channel() const;
 
-    TLabel* lblHint;
     TLabel* lblEtalonTag;
     TEdit* edtEtalonTag;
     TLabel* lblTestTag;

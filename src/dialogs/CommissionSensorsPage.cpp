@@ -30,11 +30,7 @@ QString TimeText(const QDateTime& t) {
 TCommissionSensorsPage::TCommissionSensorsPage(TCommissionRun& run, QWidget* parent)
     : TCommissionPage(run, parent) {
     setObjectName(QStringLiteral("pgSensors"));
-    lblHint = new TLabel(QString(), this);
-    lblHint->setObjectName(QStringLiteral("lblSensorsHint"));
-    lblHint->setWordWrap(true);
     inputsBox_ = new QWidget(this);
-    Body()->addWidget(lblHint);
     Body()->addWidget(inputsBox_);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &TCommissionSensorsPage::Poll);
@@ -43,7 +39,7 @@ TCommissionSensorsPage::TCommissionSensorsPage(TCommissionRun& run, QWidget* par
 void TCommissionSensorsPage::BeginPage() {
     ++visit_;
     setTitle(ResText(SCmsSensorsTitle));
-    lblHint->SetCaption(ResText(SCmsSensorsHint));
+    setSubTitle(ResText(SCmsSensorsHint));
     for (int channel = 1; channel <= 2; ++channel)
         if (Run().active[static_cast<std::size_t>(channel - 1)])
             for (fleet::StepKind kind : {fleet::StepKind::CarSensor, fleet::StepKind::GateSensor})

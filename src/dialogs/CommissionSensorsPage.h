@@ -34,7 +34,6 @@ private:
     void ShowInput(std::size_t i, bool on);
     void ShowProgress(std::size_t i);
 
-    TLabel* lblHint;
     QWidget* inputsBox_;
     std::vector<Input> inputs_; // one per step, in step order
     QTimer poll_;

@@ -23,9 +23,6 @@ constexpr int kColumnWidths[] = {65, 130, 100, 200};
 TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* parent)
     : TCommissionPage(run, parent), rows_(new TAuditRows(this)) {
     setObjectName(QStringLiteral("pgVehicle"));
-    lblHint = new TLabel(QString(), this);
-    lblHint->setObjectName(QStringLiteral("lblVehicleHint"));
-    lblHint->setWordWrap(true);
     lvTransactions = new TListView(this);
     lvTransactions->setObjectName(QStringLiteral("lvTransactions"));
     lvTransactions->SetRows(rows_);
@@ -39,7 +36,6 @@ TCommissionVehiclePage::TCommissionVehiclePage(TCommissionRun& run, QWidget* par
     lblLogFailure = new TLabel(QString(), this);
     lblLogFailure->setObjectName(QStringLiteral("lblLogFailure"));
     lblLogFailure->setWordWrap(true);
-    Body()->addWidget(lblHint);
     Body()->addWidget(lvTransactions, 1);
     Body()->addWidget(lblSeen);
     Body()->addWidget(lblLogFailure);
@@ -54,7 +50,7 @@ void TCommissionVehiclePage::BeginPage() {
     setTabOrder(lvTransactions, edtSkipReason);
     setTabOrder(edtSkipReason, btnSkip);
     setTitle(ResText(SCmsVehicleTitle));
-    lblHint->SetCaption(ResText(SCmsVehicleHint));
+    setSubTitle(ResText(SCmsVehicleHint));
     const QString columns = ResText(SCmsTransactionColumns);
     for (int i = 0; i < lvTransactions->Columns()->Count(); ++i)
         static_cast<TListColumn*>(lvTransactions->Columns()->Item(i))

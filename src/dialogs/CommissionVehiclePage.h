@@ -31,7 +31,6 @@ private:
     bool AllChannelsSeen() const;
     void ShowSeen();
 
-    TLabel* lblHint;
     TListView* lvTransactions;
     TLabel* lblSeen;
     TLabel* lblLogFailure;
