@@ -96,6 +96,9 @@ void TCommissionPage::initializePage() {
     ++visit_;
     steps_.clear();
     edtSkipReason->clear();
+    // Before too: a read-out in BeginPage can hand the keyboard back to the
+    // wizard, which then gives it to the first control of its chain.
+    PutSkipLast();
     BeginPage();
     ShowResults();
     PutSkipLast();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Tabs through the options page, the relay window and the fleet inventory
-# window under the Orca screen reader and checks in Orca's debug log that it speaks each control by its
-# label. Runs on a virtual display with a session bus and an accessibility bus
+# Tabs through the options page, the relay window, the commissioning wizard
+# and the fleet inventory window under the Orca screen reader and checks in
+# Orca's debug log that it speaks each control by its label. Runs on a virtual display with a session bus and an accessibility bus
 # of its own; the program runs from a copy in a temporary folder.
 # Usage: orca_test.sh BIN_DIR [LOG]   (BIN_DIR holds the built program; LOG
 # keeps Orca's debug log)
@@ -93,7 +93,7 @@ pids+=($!)
 settle 30
 
 # The program, as a portable copy.
-cp -a "$bin"/klx45r-setup "$bin"/libKLX45R.so* "$work/"
+cp -a "$bin"/klx45r-setup "$bin"/libKLX45R.so* "$bin"/libklx45r-fleet.so "$work/"
 cp -a "$bin"/klx45r-setup.lc3 "$work/" 2>/dev/null || true
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/klx45r-setup" \
     >"$work/program.out" 2>&1 &
@@ -154,5 +154,24 @@ for phrase in "'Fleet inventory.'" "'Readers:'" "'table with 1 row 7 columns'" \
               "'Close push button.'" "'Site: combo box.'" "'Refresh push button.'"; do
     said "$phrase" || fail "Orca did not speak $phrase"
 done
+
+# The commissioning wizard from the Actions menu: the keyboard starts at the
+# reader's identity and Tab reads the page's fields before its skip row.
+# The closed fleet window leaves no window active: the main one is taken back.
+xdotool windowfocus --sync "$main"
+settle 20
+open_menu a "Online audit"
+keys Down Down Down Down Down Return
+settle 30
+keys Tab Tab Tab Tab Tab Tab Tab Tab Escape
+for phrase in "'Serial number read only text.'" "'Model read only text.'" "'Site text.'" \
+              "'Gate text.'" "'Installer text.'" "'Read again push button.'" \
+              "'Reason for skipping text.'"; do
+    said "$phrase" || fail "Orca did not speak $phrase"
+done
+first=$(spoken | awk -v q="'" 'index($0, q "Commission reader dialog") { f = 1 }
+                             f && index($0, " text." q) { print; exit }')
+[[ $first == *"'Serial number read only text.'"* ]] ||
+    fail "the wizard did not start at the serial number but at: $first"
 spoken
 echo "PASS"
