@@ -370,7 +370,12 @@ KeyTable ReaderKeys(ReaderSection& section) {
             {"dns1", Ip(n.PriDns)},
             {"dns2", Ip(n.SecDns)},
             {"mac", HexBytes(n.Mac, sizeof n.Mac)},
-            {"serial", HexBytes(r.serial.data(), r.serial.size())},
+            {"serial",
+             [&section, set = HexBytes(r.serial.data(), r.serial.size())](const std::string& text) {
+                 // Given even when it is the default reader's serial.
+                 section.serialGiven = set(text);
+                 return section.serialGiven;
+             }},
             {"version", Version(r.version)},
             {"name", Text(r.name, KLX_NAME_BUFFER - 1)},
             {"web_password", Text(r.webPassword, KLX_PASSWORD_BUFFER - 1)},
@@ -429,9 +434,7 @@ void AddReader(const Section& section, std::vector<ReaderSection>& readers, Repo
     if (section.keyIndex.count("address") != 0) {
         state.address = 0;
     }
-    const auto serialBefore = state.serial;
     ApplyKeys(section, ReaderKeys(reader), report);
-    reader.serialGiven = state.serial != serialBefore;
     // Milliseconds win over seconds, as in [bus].
     if (reader.trafficIntervalMs) {
         state.script.trafficIntervalMs = *reader.trafficIntervalMs;

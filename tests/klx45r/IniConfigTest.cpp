@@ -344,6 +344,13 @@ TEST_F(IniConfigTest, EachReaderHasItsOwnSerial) {
     EXPECT_NE(FindReader(3)->serial, FindReader(5)->serial);
 }
 
+// The default reader's serial, given in a file, is the serial that reader has.
+TEST_F(IniConfigTest, TheDefaultSerialGivenIsKept) {
+    ASSERT_TRUE(ResetFromIni("[reader1]\naddress = 1\nserial = 39 30 12 45 01 02 01\n").empty());
+    ASSERT_TRUE(FindReader(1).has_value());
+    EXPECT_EQ(FindReader(1)->serial, klx45r::test::DefaultReader().serial);
+}
+
 TEST_F(IniConfigTest, SerialGivenTwiceIsAnErrorNamingBothReaders) {
     const std::vector<std::string> messages =
         ResetFromIni("[reader1]\naddress = 3\nserial = 01 02 03 04 05 06 07\n"
