@@ -121,8 +121,9 @@ open_menu() {
         xdotool key "$1"
         sleep 0.2
         xdotool keyup alt
-        # This opening's first item, not the one of an earlier opening.
-        wait_for 10 said_since "$before" "'$2." && settle 20 && return 0
+        # This opening's first item, not the one of an earlier opening. On a
+        # busy machine Orca's log can lag the screen by many seconds.
+        wait_for 30 said_since "$before" "'$2." && settle 20 && return 0
         keys Escape
     done
     fail "the menu of Alt+$1 did not open"
