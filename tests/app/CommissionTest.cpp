@@ -1,5 +1,6 @@
 // The commissioning wizard driven through its controls on the simulated
-// reader, with the program's inventory in an SQLite file of the test's folder.
+// reader, with the program's inventory in an SQLite file of the test's folder
+// or on a PostgreSQL server the test starts.
 #include "Commission.h"
 #include "ApplyConfig.h"
 #include "CommissionClockPage.h"
@@ -11,6 +12,7 @@
 #include "Inventory.h"
 #include "MainWindowFixture.h"
 #include "MessageRecorder.h"
+#include "PostgresServer.h"
 #include "ReportDocument.h"
 #include "ReportFixture.h"
 #include "TxtConst.h"
@@ -24,6 +26,8 @@
 #include <QTest>
 
 namespace {
+
+using klx_tests::PostgresServer;
 
 const QString kSerialHex = QStringLiteral("39 30 12 45 01 02 01");
 
@@ -70,6 +74,7 @@ protected:
     }
     void TearDown() override {
         MainWindowFixture::TearDown();
+        qunsetenv("KLX45R_FLEET_DB");
         TOpenDialog::SetHook(nullptr);
         platform::Application()->SetMessageHook(MessageRecorder::FailOnMessage);
     }
@@ -516,6 +521,24 @@ protected:
             keys + "\n"));
     }
 
+    // `klx45r fleet report` of the recorded commissioning gives the text of
+    // the report the window saved; `options` name the inventory.
+    void ExpectTheCommandLineDrawsTheSavedReport(const fleet::Commissioning& c,
+                                                 const QStringList& options) {
+        const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(KLX45R_PATH),
+                   QStringList{QStringLiteral("fleet"), QStringLiteral("report"),
+                               fleet::SerialHex(c.serial), QStringLiteral("-o"), drawn} +
+                       options);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(reporttest::PdfText(drawn), reporttest::PdfText(pdf));
+    }
+
     // Every page as the installer works it at the gate, the report saved:
     // answers the commissioning as the report drew it.
     fleet::Commissioning WorkThrough(TfrmCommission* w) {
@@ -597,20 +620,29 @@ TEST_F(CommissionAtGate, BothChannelsDrivenEveryStepPassesAndTheReportSaysSo) {
     const auto stored = inventory->LoadCommissioning(c.serial);
     ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
     EXPECT_EQ(stored.value.steps, c.steps);
+    ExpectTheCommandLineDrawsTheSavedReport(
+        c, {QStringLiteral("--db"), dir.filePath(QStringLiteral("fleet.sqlite"))});
+}
 
-    // The command line draws the same report from the record.
-    const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(KLX45R_PATH),
-               {QStringLiteral("fleet"), QStringLiteral("report"), fleet::SerialHex(c.serial),
-                QStringLiteral("-o"), drawn, QStringLiteral("--db"),
-                dir.filePath(QStringLiteral("fleet.sqlite"))});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(reporttest::PdfText(drawn), reporttest::PdfText(pdf));
+// On a PostgreSQL server the program records the commissioning there, and
+// the command line draws the saved report's text from that record.
+TEST_F(CommissionAtGate, OnPostgreSqlTheCommandLineDrawsTheReportTheWindowSaved) {
+    PostgresServer& server = PostgresServer::Shared();
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("commissioning")))
+        << server.Error().toStdString();
+    qputenv("KLX45R_FLEET_DB", server.Url(QStringLiteral("commissioning")).toUtf8());
+    WriteSettings(QByteArray(settings).replace("[FLEET]\nDATABASE=fleet.sqlite\n", ""));
+    Script("radio_share1 = 90\nradio_share2 = 95");
+    Start();
+    fleet::Commissioning c;
+    Commission([&](TfrmCommission* w) { c = WorkThrough(w); });
+    EXPECT_EQ(closedWith, QDialog::Accepted);
+    // Closing the program writes what its recorder still holds.
+    frmMain->hide();
+    DestroyProgramWindows();
+    ExpectTheCommandLineDrawsTheSavedReport(c, {});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fleet.sqlite"))));
 }
 
 TEST_F(CommissionAtGate, AGateSensorThatNeverChangesFailsItsStepAndTheReportSaysFailed) {
