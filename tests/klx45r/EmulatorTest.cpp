@@ -430,7 +430,7 @@ TEST_F(EmulatorTest, ReaderScriptIsServedAndKeptInTheState) {
             break;
         }
         EXPECT_EQ(transaction.Channel, 2);
-        codes.insert(transaction.EventCode);
+        codes.insert(+transaction.EventCode);
     }
     EXPECT_EQ(codes, (std::set<std::uint16_t>{0x3001, 0x3005, 0x3006, 0x3014}))
         << "cars at channel 2, whose gate never moves";

@@ -301,7 +301,7 @@ TEST_F(TrafficTest, ScriptChangedThroughTheTestInterfaceActsFromNow) {
     std::vector<uint16_t> channelOne;
     std::vector<uint16_t> channelTwo;
     for (const TTransactionRec& event : Drain()) {
-        (event.Channel == 1 ? channelOne : channelTwo).push_back(event.EventCode);
+        (event.Channel == 1 ? channelOne : channelTwo).push_back(+event.EventCode);
     }
     EXPECT_EQ(channelOne, (std::vector<uint16_t>{0x3006, 0x3014, 0x3005}))
         << "the first car leaves, its gate never opened; the third car comes";
