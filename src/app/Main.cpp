@@ -3,14 +3,13 @@
 #include "About.h"
 #include "AppPaths.h"
 #include "Audit.h"
-#include "Commission.h"
 #include "FindReaders.h"
-#include "FleetInventory.h"
 #include "FleetRecorder.h"
 #include "LcUnitXE.h"
 #include "LocaleInfo.h"
 #include "LookTags.h"
 #include "NetConfig.h"
+#include "OnDemandWindows.h"
 #include "RUtils.h"
 #include "RadioSetup.h"
 #include "RadioTest.h"
@@ -1194,18 +1193,24 @@ void TfrmMain::actClearWebPwdExecute() {
 
 // Modal over the main window; a file applied on the way shows in the read-out.
 void TfrmMain::actCommissionExecute() {
-    TfrmCommission wizard(CurrentConnection(rgrInterfaceType->ItemIndex()),
-                          DefaultSettingsFileName(), this);
-    wizard.exec();
-    if (wizard.ConfigurationApplied())
+    const TOnDemandWindows* windows = OpenOnDemandWindows();
+    if (windows != nullptr && windows->Commission(CurrentConnection(rgrInterfaceType->ItemIndex()),
+                                                  DefaultSettingsFileName(), this))
         ReadReaderAfter(dsOK);
 }
 
 // Modeless: the main window stays in use beside it.
 void TfrmMain::actFleetInventoryExecute() {
-    if (frmFleetInventory == nullptr)
-        frmFleetInventory = new TfrmFleetInventory(*recorder_, this);
-    frmFleetInventory->ShowInventory();
+    if (const TOnDemandWindows* windows = OpenOnDemandWindows())
+        frmFleetInventory = windows->ShowFleetInventory(frmFleetInventory, *recorder_, this);
+}
+
+const TOnDemandWindows* TfrmMain::OpenOnDemandWindows() {
+    QString error;
+    const TOnDemandWindows* windows = OnDemandWindows(error);
+    if (windows == nullptr)
+        platform::Application()->MessageDlg(error, mtError, mbOK);
+    return windows;
 }
 
 void TfrmMain::actAddressSetupExecute() {

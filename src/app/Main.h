@@ -17,7 +17,7 @@
 #include <vector>
 
 class FleetRecorder;
-class TfrmFleetInventory;
+struct TOnDemandWindows;
 
 // The reader as last read; program-wide, zero until the first read-out.
 struct TReaderParams {
@@ -165,6 +165,8 @@ private:
     void actClearWebPwdExecute();
     void actFleetInventoryExecute();
     void actCommissionExecute();
+    // The module of the windows above, or nullptr once the user is told why not.
+    const TOnDemandWindows* OpenOnDemandWindows();
     void actFileExitExecute();
 
     void actAddressSetupExecute();
@@ -219,7 +221,7 @@ private:
     int readSteps_ = 0; // calls of the last ReadReaderParams that answered 0
     // Made before the windows that record through it, gone before them.
     std::unique_ptr<FleetRecorder> recorder_;
-    TfrmFleetInventory* frmFleetInventory = nullptr; // made when first opened
+    QWidget* frmFleetInventory = nullptr; // made when first opened
 };
 
 extern TfrmMain* frmMain;

@@ -36,10 +36,14 @@ TfrmFindReaders::TfrmFindReaders(QWidget* parent) : TForm(parent) {
     memReaders->setTabChangesFocus(true);
     memReaders->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memReaders->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setBold(true);
-    memReaders->setFont(courier);
+    // Set when the window first opens: one made at start-up and never opened
+    // loads no monospace font.
+    platform::WhenFirstShown(memReaders, [this] {
+        QFont courier(QStringLiteral("Courier New"));
+        courier.setStyleHint(QFont::TypeWriter);
+        courier.setBold(true);
+        memReaders->setFont(courier);
+    });
     QPalette colours = memReaders->palette();
     colours.setColor(QPalette::Base, Qt::gray);
     colours.setColor(QPalette::Text, Qt::yellow);

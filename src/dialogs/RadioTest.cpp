@@ -60,11 +60,16 @@ TEdit* CreateTagEdit(const QString& name, QWidget* parent) {
     auto* edit = new TEdit(parent);
     edit->setObjectName(name);
     edit->SetMaxLength(kTagTextLength);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setPointSize(parent->font().pointSize() + 1);
-    edit->setFont(mono);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(kTagTextLength + 2, 'W')));
+    // Sized when its window first opens: a window made at start-up and never
+    // opened loads no monospace font.
+    platform::WhenFirstShown(edit, [edit, parent] {
+        QFont mono(QStringLiteral("Courier New"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSize(parent->font().pointSize() + 1);
+        edit->setFont(mono);
+        edit->setFixedWidth(
+            edit->fontMetrics().horizontalAdvance(QString(kTagTextLength + 2, 'W')));
+    });
     edit->OnKeyPress = [edit](QChar& key) { TagKeyPress(edit, key); };
     return edit;
 }

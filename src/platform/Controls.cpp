@@ -147,6 +147,35 @@ QIcon GlyphIcon(TGlyph glyph) {
     return QIcon(pixmap);
 }
 
+namespace {
+
+class TFirstShow final : public QObject {
+public:
+    TFirstShow(QWidget* widget, std::function<void()> prepare)
+        : QObject(widget), prepare_(std::move(prepare)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            prepare_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> prepare_;
+};
+
+} // namespace
+
+void WhenFirstShown(QWidget* widget, std::function<void()> prepare) {
+    new TFirstShow(widget, std::move(prepare));
+}
+
 } // namespace platform
 
 TBitBtn::TBitBtn(Kind kind, QWidget* parent) : TButton(QString(), parent) {

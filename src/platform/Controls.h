@@ -131,6 +131,11 @@ enum class TGlyph { Tick, Cross };
 // A small glyph for a button, drawn rather than read from image files: reading
 // the style's icons loads the image format plugins at start.
 QIcon GlyphIcon(TGlyph glyph);
+
+// Runs `prepare` once, as `widget` is first shown, before it is drawn: for
+// work that loads what a window made at start-up needs only once it opens,
+// such as a font of its own.
+void WhenFirstShown(QWidget* widget, std::function<void()> prepare);
 } // namespace platform
 
 class TBitBtn : public TButton {

@@ -93,7 +93,7 @@ pids+=($!)
 settle 30
 
 # The program, as a portable copy.
-cp -a "$bin"/klx45r-setup "$bin"/libKLX45R.so* "$bin"/libklx45r-fleet.so "$work/"
+cp -a "$bin"/klx45r-setup "$bin"/libKLX45R.so* "$bin"/libklx45r-fleet.so "$bin"/libklx45r-windows.so "$work/"
 cp -a "$bin"/klx45r-setup.lc3 "$work/" 2>/dev/null || true
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/klx45r-setup" \
     >"$work/program.out" 2>&1 &

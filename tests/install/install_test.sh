@@ -34,7 +34,8 @@ program=$prefix/bin/klx45r-setup
 # The tree.
 icons=share/icons/hicolor
 for f in bin/klx45r-setup lib/klx45r-setup/libKLX45R.so lib/klx45r-setup/libklx45r-report.so \
-         lib/klx45r-setup/libklx45r-fleet.so share/klx45r-setup/klx45r-setup.lc3 \
+         lib/klx45r-setup/libklx45r-fleet.so lib/klx45r-setup/libklx45r-windows.so \
+         share/klx45r-setup/klx45r-setup.lc3 \
          share/applications/org.klx45r.Setup.desktop share/metainfo/org.klx45r.Setup.metainfo.xml \
          $icons/scalable/apps/klx45r-setup.svg; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -58,15 +59,18 @@ done
 # start-up, as the distribution builds them.
 for f in "$program" "$prefix/bin/klx45r" "$prefix/lib/klx45r-setup/libKLX45R.so" \
          "$prefix/lib/klx45r-setup/libklx45r-report.so" "$prefix/lib/klx45r-setup/libklx45r-fleet.so" \
+         "$prefix/lib/klx45r-setup/libklx45r-windows.so" \
          "$prefix/libexec/klx45r-setup/klx45r-sim"; do
     readelf -lW "$f" | grep -q GNU_RELRO || fail "$f is linked without RELRO"
     readelf -dW "$f" | grep -Eq 'FLAGS.*\b(BIND_NOW|NOW)\b' || fail "$f is linked without BIND_NOW"
 done
 
-# The inventory module keeps what it links to itself: its entry is all it
+# The modules keep what they link to themselves: each one's entry is all it
 # exports.
-exports=$(nm -D --defined-only "$prefix/lib/klx45r-setup/libklx45r-fleet.so" | awk '{ print $3 }')
-[ "$exports" = klx45r_open_fleet_store ] || fail "the inventory module exports: $exports"
+for entry in fleet:klx45r_open_fleet_store windows:klx45r_windows; do
+    exports=$(nm -D --defined-only "$prefix/lib/klx45r-setup/libklx45r-${entry%%:*}.so" | awk '{ print $3 }')
+    [ "$exports" = "${entry#*:}" ] || fail "the ${entry%%:*} module exports: $exports"
+done
 
 # The manual pages render without a warning; the completion completes.
 for page in klx45r-setup klx45r klx45r-sim; do

@@ -42,6 +42,7 @@ grep -q 'KLX45R' <<<"$depends" && fail "Depends names the program's own library:
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in usr/bin/klx45r-setup usr/bin/klx45r usr/lib/klx45r-setup/libKLX45R.so usr/share/klx45r-setup/klx45r-setup.lc3 \
          usr/lib/klx45r-setup/libklx45r-report.so usr/lib/klx45r-setup/libklx45r-fleet.so \
+         usr/lib/klx45r-setup/libklx45r-windows.so \
          usr/share/applications/org.klx45r.Setup.desktop usr/share/metainfo/org.klx45r.Setup.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/klx45r-setup.svg \
          usr/share/icons/hicolor/48x48/apps/klx45r-setup.png usr/share/doc/klx45r-setup/README.md \

@@ -7,8 +7,12 @@
 namespace klx_tests {
 
 bool PlaceProgramModules(const QString& folder) {
-    const QString module = QStringLiteral(KLX_FLEET_MODULE);
-    return QFile::link(module, QDir(folder).filePath(QFileInfo(module).fileName()));
+    for (const char* module : {KLX_FLEET_MODULE, KLX_WINDOWS_MODULE}) {
+        const QString path = QString::fromUtf8(module);
+        if (!QFile::link(path, QDir(folder).filePath(QFileInfo(path).fileName())))
+            return false;
+    }
+    return true;
 }
 
 } // namespace klx_tests
