@@ -168,9 +168,12 @@ bool SqlSession::Clash() const {
     // busy time-out: busy after that is final.
     if (IsSQLite())
         return false;
-    // unique_violation, serialization_failure, deadlock_detected, duplicate_table
+    // unique_violation, serialization_failure, deadlock_detected, duplicate_table and
+    // duplicate_object: two programs making a new inventory's tables at once
+    // clash on a table or on its row type.
     return nativeCode_ == QLatin1String("23505") || nativeCode_ == QLatin1String("40001") ||
-           nativeCode_ == QLatin1String("40P01") || nativeCode_ == QLatin1String("42P07");
+           nativeCode_ == QLatin1String("40P01") || nativeCode_ == QLatin1String("42P07") ||
+           nativeCode_ == QLatin1String("42710");
 }
 
 bool SqlSession::WaitToRetry(int attempt, qint64 elapsedMs) const {
