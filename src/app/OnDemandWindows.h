@@ -28,8 +28,7 @@ struct TOnDemandWindows {
 const TOnDemandWindows* OnDemandWindows(QString& error);
 
 // The windows as compiled into a program that links them itself, which then
-// opens no module. Set before the first OnDemandWindows(); nullptr goes back
-// to the module.
+// opens no module; nullptr goes back to the module.
 void UseLinkedWindows(const TOnDemandWindows* windows);
 
 // The windows' own table, in the module and in a program that links them.
